@@ -1,0 +1,297 @@
+#include "platform/codepage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iconv.h>
+#include <memory>
+
+namespace cp932 {
+namespace {
+
+// One converter per direction and thread; iconv_open is far costlier than a reset.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts as much as it can; returns the number of input bytes consumed.
+    // errnoOut is 0 on full success, EILSEQ or EINVAL where it stopped.
+    std::size_t run(std::string_view in, std::string& out, int& errnoOut) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        errnoOut = 0;
+        char buf[1024];
+        while (inLeft > 0) {
+            char* outPtr = buf;
+            std::size_t outLeft = sizeof buf;
+            std::size_t r = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buf, static_cast<std::size_t>(outPtr - buf));
+            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                errnoOut = errno;
+                break;
+            }
+        }
+        return in.size() - inLeft;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& encoder() {
+    thread_local Converter c("CP932", "UTF-8");
+    return c;
+}
+Converter& decoder() {
+    thread_local Converter c("UTF-8", "CP932");
+    return c;
+}
+
+// Decodes one UTF-8 sequence at pos; -1 (with len 1) when the bytes are not valid UTF-8.
+long decodeUtf8(std::string_view s, std::size_t pos, std::size_t& len) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        len = 1;
+        return b0;
+    }
+    int n;
+    char32_t cp;
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b0 & 0x07;
+    } else {
+        len = 1;
+        return -1;
+    }
+    if (pos + n > s.size()) {
+        len = 1;
+        return -1;
+    }
+    for (int i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            len = 1;
+            return -1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        len = 1;
+        return -1;
+    }
+    len = static_cast<std::size_t>(n);
+    return static_cast<long>(cp);
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t len;
+        long cp = decodeUtf8(s, pos, len);
+        char32_t c = cp < 0 ? 0xFFFD : static_cast<char32_t>(cp);
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        pos += len;
+    }
+    return out;
+}
+
+// Shared by the strict and lossy encoders: maps look-alikes, then encodes runs with iconv.
+template <typename OnBad>
+std::string encode(std::string_view utf8, OnBad onBad) {
+    std::string mapped;
+    mapped.reserve(utf8.size());
+    std::vector<std::size_t> origin; // mapped offset -> input offset, for messages
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t len;
+        long cp = decodeUtf8(utf8, pos, len);
+        if (cp < 0) {
+            onBad(char32_t{0xFFFD}, pos, true);
+        } else {
+            appendUtf8(mapped, mapLookAlike(static_cast<char32_t>(cp)));
+            origin.resize(mapped.size(), pos);
+        }
+        pos += len;
+    }
+    std::string out;
+    out.reserve(mapped.size());
+    std::string_view rest(mapped);
+    std::size_t consumedTotal = 0;
+    while (!rest.empty()) {
+        int err;
+        std::size_t used = encoder().run(rest, out, err);
+        consumedTotal += used;
+        rest.remove_prefix(used);
+        if (err == 0)
+            break;
+        std::size_t len;
+        long cp = decodeUtf8(rest, 0, len);
+        onBad(static_cast<char32_t>(cp < 0 ? 0xFFFD : cp), origin[consumedTotal], false);
+        rest.remove_prefix(len);
+        consumedTotal += len;
+    }
+    return out;
+}
+
+} // namespace
+
+UnencodableError::UnencodableError(char32_t ch, std::size_t utf8Offset)
+    : std::runtime_error("Shift-JIS (CP932) cannot hold the character " + describe(ch)),
+      m_ch(ch), m_offset(utf8Offset) {}
+
+DecodeError::DecodeError(const std::string& what, std::size_t byteOffset)
+    : std::runtime_error(what), m_offset(byteOffset) {}
+
+std::string describe(char32_t ch) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
+    std::string s = buf;
+    if (ch >= 0x20 && ch != 0x7F && ch != 0xFFFD) {
+        s += " \"";
+        appendUtf8(s, ch);
+        s += "\"";
+    }
+    return s;
+}
+
+char32_t mapLookAlike(char32_t ch) {
+    switch (ch) {
+    case 0x301C: return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (CP932 0x8160)
+    case 0x2212: return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
+    case 0x2016: return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
+    case 0x2014: return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
+    case 0x00A2: return 0xFFE0; // CENT SIGN (0x8191)
+    case 0x00A3: return 0xFFE1; // POUND SIGN (0x8192)
+    case 0x00AC: return 0xFFE2; // NOT SIGN (0x81CA)
+    case 0x00A5: return 0xFFE5; // YEN SIGN -> FULLWIDTH YEN SIGN (0x818F)
+    case 0x00A6: return 0xFFE4; // BROKEN BAR (0xFA55)
+    default: return ch;
+    }
+}
+
+std::string fromUtf8(std::string_view utf8) {
+    return encode(utf8, [](char32_t ch, std::size_t offset, bool invalidUtf8) {
+        if (invalidUtf8)
+            throw DecodeError("invalid UTF-8 byte at offset " + std::to_string(offset), offset);
+        throw UnencodableError(ch, offset);
+    });
+}
+
+std::string fromUtf8Lossy(std::string_view utf8, std::vector<char32_t>* leftOut) {
+    return encode(utf8, [leftOut](char32_t ch, std::size_t, bool) {
+        if (!leftOut)
+            return;
+        for (char32_t c : *leftOut)
+            if (c == ch)
+                return;
+        leftOut->push_back(ch);
+    });
+}
+
+std::string toUtf8(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size() * 3 / 2);
+    int err;
+    std::size_t used = decoder().run(sjis, out, err);
+    if (err != 0)
+        throw DecodeError("invalid Shift-JIS byte at offset " + std::to_string(used), used);
+    return out;
+}
+
+std::string toUtf8Lossy(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size() * 3 / 2);
+    while (!sjis.empty()) {
+        int err;
+        std::size_t used = decoder().run(sjis, out, err);
+        sjis.remove_prefix(used);
+        if (err == 0)
+            break;
+        appendUtf8(out, 0xFFFD);
+        sjis.remove_prefix(1);
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t c = utf16[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if ((high && (i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF)) ||
+            (low && (i == 0 || utf16[i - 1] < 0xD800 || utf16[i - 1] > 0xDBFF)))
+            throw UnencodableError(c, i);
+    }
+    return fromUtf8(utf16ToUtf8(utf16));
+}
+
+std::u16string toUtf16(std::string_view sjis) { return utf8ToUtf16(toUtf8(sjis)); }
+std::u16string toUtf16Lossy(std::string_view sjis) { return utf8ToUtf16(toUtf8Lossy(sjis)); }
+
+std::size_t prefixBytes(std::string_view s, std::size_t maxBytes) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t len = charLength(s, pos);
+        if (pos + len > maxBytes)
+            break;
+        pos += len;
+    }
+    return pos;
+}
+
+} // namespace cp932

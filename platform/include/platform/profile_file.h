@@ -1,0 +1,46 @@
+#pragma once
+// Initialization ("profile") files: [section] lines followed by key=value lines,
+// Shift-JIS with CR LF. Sections, keys and values are CP932 byte strings.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mivo {
+
+class ProfileFile {
+public:
+    static constexpr std::size_t kMaxValueBytes = 2047;
+
+    explicit ProfileFile(std::filesystem::path path) : m_path(std::move(path)) {}
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Section and key match without regard to ASCII letter case, blanks around them ignored.
+    // Blanks around the value are dropped, matching quotes removed, the value cut to 2047 bytes
+    // (never inside a two-byte character). A missing file, section or key gives the default.
+    // An unreadable file throws FileError.
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    // Decimal, or hexadecimal after "0x"; any other text gives the default.
+    std::int32_t readInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    // Whether the key is present at all (an empty value counts as present).
+    bool hasKey(std::string_view section, std::string_view key) const;
+
+    // Rewrites that key's line, or adds it (creating file and section); every other line stays
+    // byte for byte. The file is replaced atomically; a failure throws FileError.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
+
+    // The pure text transformations behind the calls above, for any in-memory content.
+    static std::optional<std::string> lookup(std::string_view content, std::string_view section,
+                                             std::string_view key);
+    static std::string withValue(std::string_view content, std::string_view section,
+                                 std::string_view key, std::string_view value);
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace mivo

@@ -1,0 +1,69 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+TEST(CodePage, RoundTripsJapaneseText) {
+    const std::string utf8 = "〒123-4567 東京都港区ﾏﾝｼｮﾝ　１０１号";
+    const std::string sjis = cp932::fromUtf8(utf8);
+    EXPECT_EQ(cp932::toUtf8(sjis), utf8);
+    EXPECT_EQ(cp932::fromUtf8("ア"), "\x83\x41"s);
+    EXPECT_EQ(cp932::fromUtf8("ｱ"), "\xB1"s);
+    EXPECT_EQ(cp932::toUtf16("\x83\x41\xB1"s), u"アｱ");
+}
+
+TEST(CodePage, LookAlikesMapToTheirCp932Characters) {
+    struct Case {
+        const char* utf8;
+        std::string sjis;
+    } cases[] = {
+        {"\u301C", "\x81\x60"s}, // wave dash
+        {"\uFF5E", "\x81\x60"s}, // full-width tilde
+        {"\u2212", "\x81\x7C"s}, // minus sign
+        {"\uFF0D", "\x81\x7C"s}, // full-width hyphen-minus
+        {"\u2016", "\x81\x61"s}, {"\u2014", "\x81\x5C"s}, {"\u00A2", "\x81\x91"s},
+        {"\u00A3", "\x81\x92"s}, {"\u00AC", "\x81\xCA"s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cp932::fromUtf8(c.utf8), c.sjis) << c.utf8;
+    // Decoding gives the full-width forms back.
+    EXPECT_EQ(cp932::toUtf8("\x81\x7C"s), "\uFF0D");
+}
+
+TEST(CodePage, UnencodableCharacterIsNamedNotReplaced) {
+    try {
+        cp932::fromUtf8("ab😀c");
+        FAIL() << "expected an error";
+    } catch (const cp932::UnencodableError& e) {
+        EXPECT_EQ(e.character(), U'\U0001F600');
+        EXPECT_EQ(e.offset(), 2u);
+        EXPECT_NE(std::string(e.what()).find("U+1F600"), std::string::npos);
+    }
+    EXPECT_THROW(cp932::fromUtf8("한"), cp932::UnencodableError);
+    EXPECT_THROW(cp932::fromUtf8("a\xFF"), cp932::DecodeError);
+}
+
+TEST(CodePage, LossyEncodeKeepsWhatItCanAndListsTheRest) {
+    std::vector<char32_t> leftOut;
+    EXPECT_EQ(cp932::fromUtf8Lossy("A😀B한C😀", &leftOut), "ABC");
+    EXPECT_EQ(leftOut, (std::vector<char32_t>{U'\U0001F600', U'한'}));
+}
+
+TEST(CodePage, InvalidShiftJisIsReportedOrReplaced) {
+    const std::string bad[] = {"abc\x82"s, "\x82\x20"s, "\xA0"s, "x\xFD"s};
+    for (const auto& b : bad) {
+        EXPECT_THROW(cp932::toUtf8(b), cp932::DecodeError);
+        EXPECT_NE(cp932::toUtf8Lossy(b).find("\uFFFD"), std::string::npos);
+    }
+    EXPECT_EQ(cp932::toUtf8Lossy("a\x82"s), "a\uFFFD");
+}
+
+TEST(CodePage, PrefixNeverCutsATwoByteCharacter) {
+    const std::string s = "a\x83\x41" "b"s; // "aアb"
+    EXPECT_EQ(cp932::prefixBytes(s, 1), 1u);
+    EXPECT_EQ(cp932::prefixBytes(s, 2), 1u);
+    EXPECT_EQ(cp932::prefixBytes(s, 3), 3u);
+    EXPECT_EQ(cp932::prefixBytes(s, 99), 4u);
+    EXPECT_EQ(cp932::prefixBytes("a\x82"s, 2), 2u); // lone lead byte at the end is one byte
+}
