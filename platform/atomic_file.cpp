@@ -9,7 +9,9 @@
 namespace mivo {
 namespace {
 
-std::string reason(int err) { return std::strerror(err); }
+std::string reason(int err) {
+    return std::strerror(err);
+}
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -34,7 +36,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         throw FileError(path, "cannot write " + path.string() + ": " + reason(errno));
 
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    struct stat st{};
+    struct stat st {};
     mode_t mode;
     if (::stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;

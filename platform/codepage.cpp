@@ -151,8 +151,7 @@ std::u16string utf8ToUtf16(std::string_view s) {
 }
 
 // Shared by the strict and lossy encoders: maps look-alikes, then encodes runs with iconv.
-template <typename OnBad>
-std::string encode(std::string_view utf8, OnBad onBad) {
+template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad) {
     std::string mapped;
     mapped.reserve(utf8.size());
     std::vector<std::size_t> origin; // mapped offset -> input offset, for messages
@@ -191,8 +190,8 @@ std::string encode(std::string_view utf8, OnBad onBad) {
 } // namespace
 
 UnencodableError::UnencodableError(char32_t ch, std::size_t utf8Offset)
-    : std::runtime_error("Shift-JIS (CP932) cannot hold the character " + describe(ch)),
-      m_ch(ch), m_offset(utf8Offset) {}
+    : std::runtime_error("Shift-JIS (CP932) cannot hold the character " + describe(ch)), m_ch(ch),
+      m_offset(utf8Offset) {}
 
 DecodeError::DecodeError(const std::string& what, std::size_t byteOffset)
     : std::runtime_error(what), m_offset(byteOffset) {}
@@ -211,16 +210,26 @@ std::string describe(char32_t ch) {
 
 char32_t mapLookAlike(char32_t ch) {
     switch (ch) {
-    case 0x301C: return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (CP932 0x8160)
-    case 0x2212: return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
-    case 0x2016: return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
-    case 0x2014: return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
-    case 0x00A2: return 0xFFE0; // CENT SIGN (0x8191)
-    case 0x00A3: return 0xFFE1; // POUND SIGN (0x8192)
-    case 0x00AC: return 0xFFE2; // NOT SIGN (0x81CA)
-    case 0x00A5: return 0xFFE5; // YEN SIGN -> FULLWIDTH YEN SIGN (0x818F)
-    case 0x00A6: return 0xFFE4; // BROKEN BAR (0xFA55)
-    default: return ch;
+    case 0x301C:
+        return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (CP932 0x8160)
+    case 0x2212:
+        return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
+    case 0x2016:
+        return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
+    case 0x2014:
+        return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
+    case 0x00A2:
+        return 0xFFE0; // CENT SIGN (0x8191)
+    case 0x00A3:
+        return 0xFFE1; // POUND SIGN (0x8192)
+    case 0x00AC:
+        return 0xFFE2; // NOT SIGN (0x81CA)
+    case 0x00A5:
+        return 0xFFE5; // YEN SIGN -> FULLWIDTH YEN SIGN (0x818F)
+    case 0x00A6:
+        return 0xFFE4; // BROKEN BAR (0xFA55)
+    default:
+        return ch;
     }
 }
 
@@ -280,8 +289,12 @@ std::string fromUtf16(std::u16string_view utf16) {
     return fromUtf8(utf16ToUtf8(utf16));
 }
 
-std::u16string toUtf16(std::string_view sjis) { return utf8ToUtf16(toUtf8(sjis)); }
-std::u16string toUtf16Lossy(std::string_view sjis) { return utf8ToUtf16(toUtf8Lossy(sjis)); }
+std::u16string toUtf16(std::string_view sjis) {
+    return utf8ToUtf16(toUtf8(sjis));
+}
+std::u16string toUtf16Lossy(std::string_view sjis) {
+    return utf8ToUtf16(toUtf8Lossy(sjis));
+}
 
 std::size_t prefixBytes(std::string_view s, std::size_t maxBytes) {
     std::size_t pos = 0;

@@ -34,7 +34,9 @@ std::vector<Line> splitLines(std::string_view content) {
     return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -80,8 +82,8 @@ std::optional<std::string_view> sectionName(std::string_view line) {
 
 struct Found {
     bool section = false;
-    std::size_t keyLine = SIZE_MAX;    // index of the key's line
-    std::size_t lastInSection = 0;     // last non-blank line of the section (or its header)
+    std::size_t keyLine = SIZE_MAX; // index of the key's line
+    std::size_t lastInSection = 0;  // last non-blank line of the section (or its header)
     std::string_view value;
 };
 

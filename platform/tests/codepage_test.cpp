@@ -60,7 +60,8 @@ TEST(CodePage, InvalidShiftJisIsReportedOrReplaced) {
 }
 
 TEST(CodePage, PrefixNeverCutsATwoByteCharacter) {
-    const std::string s = "a\x83\x41" "b"s; // "aアb"
+    const std::string s = "a\x83\x41"
+                          "b"s; // "aアb"
     EXPECT_EQ(cp932::prefixBytes(s, 1), 1u);
     EXPECT_EQ(cp932::prefixBytes(s, 2), 1u);
     EXPECT_EQ(cp932::prefixBytes(s, 3), 3u);

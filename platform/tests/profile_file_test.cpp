@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +40,9 @@ std::string slurp(const fs::path& p) {
     return s;
 }
 
-void spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+void spit(const fs::path& p, const std::string& s) {
+    std::ofstream(p, std::ios::binary) << s;
+}
 
 } // namespace
 
@@ -114,7 +118,8 @@ TEST(ProfileFileOnDisk, DefaultsAndIntegers) {
     EXPECT_EQ(ini.readInteger("s", "k", -1), -1);
     EXPECT_FALSE(fs::exists(ini.path()));
 
-    spit(ini.path(), "[s]\r\ndec=42\r\nneg=-7\r\nhex=0x1F\r\ndollar=$1F\r\ntext=abc\r\nsp= 12 \r\n");
+    spit(ini.path(),
+         "[s]\r\ndec=42\r\nneg=-7\r\nhex=0x1F\r\ndollar=$1F\r\ntext=abc\r\nsp= 12 \r\n");
     struct Case {
         const char* key;
         int value;
@@ -140,21 +145,30 @@ TEST(ProfileFileOnDisk, WriteCreatesAndRoundTrips) {
 }
 
 TEST(ProfileFileOnDisk, FailedWriteNamesThePathAndKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // A file-size limit makes the write fail like a full disk, for root as well.
     TempDir dir;
     ProfileFile ini(dir.path() / "mivo_DUZIDOR.ini");
     ini.writeString("s", "k", "old");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
     try {
-        ini.writeString("s", "k", "new");
-        FAIL() << "expected a write error";
+        ini.writeString("s", "k", std::string(1000, 'n'));
+        ADD_FAILURE() << "expected a write error";
     } catch (const mivo::FileError& e) {
         EXPECT_EQ(e.path(), ini.path());
         EXPECT_NE(std::string(e.what()).find(ini.path().string()), std::string::npos);
     }
-    fs::permissions(dir.path(), fs::perms::owner_all);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(slurp(ini.path()), "[s]\r\nk=old\r\n");
+    // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

@@ -31,8 +31,8 @@ private:
 };
 
 // Strict conversions: throw on anything that would lose or invent a character.
-std::string fromUtf8(std::string_view utf8);  // UTF-8 -> CP932
-std::string toUtf8(std::string_view sjis);    // CP932 -> UTF-8
+std::string fromUtf8(std::string_view utf8); // UTF-8 -> CP932
+std::string toUtf8(std::string_view sjis);   // CP932 -> UTF-8
 std::string fromUtf16(std::u16string_view utf16);
 std::u16string toUtf16(std::string_view sjis);
 
