@@ -1,0 +1,80 @@
+#include "widgets/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace mivo {
+namespace {
+
+struct Script {
+    bool on = false;
+    QQueue<bool> answers;
+    QList<MessageBox::Shown> shown;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+} // namespace
+
+QString appTitle() { return QStringLiteral("◇mivo_DuzIdor"); }
+
+bool MessageBox::ask(QWidget* parent, const QString& text) {
+    if (script().on) {
+        script().shown.append({Kind::Question, text});
+        return !script().answers.isEmpty() && script().answers.dequeue();
+    }
+    QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void MessageBox::inform(QWidget* parent, const QString& text) {
+    if (script().on) {
+        script().shown.append({Kind::Notice, text});
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void MessageBox::error(QWidget* parent, const QString& text) {
+    if (script().on) {
+        script().shown.append({Kind::Error, text});
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, appTitle(), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void MessageBox::setScripted(bool on) { script().on = on; }
+bool MessageBox::scripted() { return script().on; }
+void MessageBox::queueAnswer(bool yes) { script().answers.enqueue(yes); }
+QList<MessageBox::Shown>& MessageBox::shown() { return script().shown; }
+void MessageBox::clearScript() {
+    script().answers.clear();
+    script().shown.clear();
+}
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+void guarded(QWidget* parent, const std::function<void()>& reaction) {
+    try {
+        reaction();
+    } catch (const std::exception& e) {
+        MessageBox::error(parent, errorText(e));
+    } catch (...) {
+        MessageBox::error(parent, QStringLiteral("予期しないエラーが発生しました"));
+    }
+}
+
+} // namespace mivo
