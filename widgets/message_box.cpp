@@ -20,7 +20,9 @@ Script& script() {
 
 } // namespace
 
-QString appTitle() { return QStringLiteral("◇mivo_DuzIdor"); }
+QString appTitle() {
+    return QStringLiteral("◇mivo_DuzIdor");
+}
 
 bool MessageBox::ask(QWidget* parent, const QString& text) {
     if (script().on) {
@@ -56,16 +58,26 @@ void MessageBox::error(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-void MessageBox::setScripted(bool on) { script().on = on; }
-bool MessageBox::scripted() { return script().on; }
-void MessageBox::queueAnswer(bool yes) { script().answers.enqueue(yes); }
-QList<MessageBox::Shown>& MessageBox::shown() { return script().shown; }
+void MessageBox::setScripted(bool on) {
+    script().on = on;
+}
+bool MessageBox::scripted() {
+    return script().on;
+}
+void MessageBox::queueAnswer(bool yes) {
+    script().answers.enqueue(yes);
+}
+QList<MessageBox::Shown>& MessageBox::shown() {
+    return script().shown;
+}
 void MessageBox::clearScript() {
     script().answers.clear();
     script().shown.clear();
 }
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 void guarded(QWidget* parent, const std::function<void()>& reaction) {
     try {

@@ -51,7 +51,8 @@ private slots:
         QVERIFY(!after);
         QCOMPARE(MessageBox::shown().size(), 3);
         QCOMPARE(MessageBox::shown()[2].kind, MessageBox::Kind::Error);
-        QCOMPARE(MessageBox::shown()[2].text, QStringLiteral("TMvPrinter.CheckNoPrinter: No Printer"));
+        QCOMPARE(MessageBox::shown()[2].text,
+                 QStringLiteral("TMvPrinter.CheckNoPrinter: No Printer"));
         MessageBox::setScripted(false);
     }
 };

@@ -15,7 +15,7 @@ struct SlipType {
     std::string sjis;      // the same text in CP932, byte for byte the identity of the type
     TimeSet timeSet;
     LayoutFamily family;
-    int goodsLines;        // goods lines the form has room for
+    int goodsLines; // goods lines the form has room for
 };
 
 inline constexpr int kSlipTypeCount = 6;
@@ -27,8 +27,8 @@ const std::array<SlipType, kSlipTypeCount>& slipTypes();
 const SlipType* findSlipType(std::string_view sjis);
 
 // Captions of the two time-slot sets, in box order (UTF-8).
-inline constexpr std::array<std::string_view, 6> kTimeSlots6 = {
-    "午前中", "12→14時", "14→17時", "17→19時", "19→21時", "希望なし"};
+inline constexpr std::array<std::string_view, 6> kTimeSlots6 = {"午前中",  "12→14時", "14→17時",
+                                                                "17→19時", "19→21時", "希望なし"};
 inline constexpr std::array<std::string_view, 7> kTimeSlots7 = {
     "午前中", "12→14時", "14→16時", "16→18時", "18→20時", "20→21時", "希望しない"};
 

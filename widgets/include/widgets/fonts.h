@@ -1,0 +1,9 @@
+#pragma once
+
+namespace mivo {
+
+// The layouts ask for the faces of the original platform by name; map them to the free faces
+// installed here (IPA and DejaVu). Call once after the application object exists.
+void registerFontSubstitutions();
+
+} // namespace mivo
