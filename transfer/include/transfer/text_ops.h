@@ -1,0 +1,40 @@
+#pragma once
+// Small text operations on code page 932 byte strings, shared by the transfer, the entry window
+// and the printer registration. None of them throws on malformed Shift-JIS: bytes that do not
+// form a valid character are carried through unchanged.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace transfer {
+
+// Every full-width character that has a half-width form replaced by it: U+3000 -> space,
+// U+FF01..U+FF5E -> ASCII, katakana and the marks 。「」、・ー゛゜ -> half-width katakana (a voiced
+// katakana becomes base + ﾞ/ﾟ). Our own choices beyond that: the curly quotes ‘’“” become ' and ",
+// "￥" "￠" "￡" "￢" "￣" and ヮヰヱヵヶ stay as they are (no half-width form round-trips in code
+// page 932). Any length; the result is never longer than the input.
+std::string ZenToHan(std::string_view text);
+
+// Without the bytes 0x00-0x20 at both ends / at the start. "　" is not trimmed.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+
+// Trim, then without "　" and " " at both ends.
+std::string TrimZen(std::string_view text);
+
+// Every occurrence of label cut out, left to right, matches starting on character boundaries;
+// the output is not searched again. An empty label leaves the text as it is.
+std::string RemoveAll(std::string_view text, std::string_view label);
+
+// Non-overlapping occurrences of word starting on character boundaries; 0 for an empty word.
+int CountOccurrences(std::string_view text, std::string_view word);
+
+// The text's value in the classic integer syntax, 0 when it is not one.
+std::int32_t StrToIntOrZero(std::string_view text);
+
+// Characters as UTF-16 code units. A lead byte with a trail byte in range counts one; every byte
+// that is not part of such a pair (a lone lead byte, an out-of-range trail) counts one, as it
+// shows as one replacement character.
+int CharCount(std::string_view text);
+
+} // namespace transfer
