@@ -150,7 +150,7 @@ std::string TrimZen(std::string_view text) {
 }
 
 std::string RemoveAll(std::string_view text, std::string_view label) {
-    if (label.empty())
+    if (label.empty() || text.find(label) == std::string_view::npos)
         return std::string(text);
     std::string out;
     out.reserve(text.size());
@@ -168,7 +168,8 @@ std::string RemoveAll(std::string_view text, std::string_view label) {
 }
 
 int CountOccurrences(std::string_view text, std::string_view word) {
-    if (word.empty())
+    // Any match on a character boundary is also a plain byte match; most words are absent.
+    if (word.empty() || text.find(word) == std::string_view::npos)
         return 0;
     int count = 0;
     std::size_t pos = 0;

@@ -1,0 +1,50 @@
+// One transfer of a 16-line memo, the largest the pre-cleaning looks at.
+#include "platform/codepage.h"
+#include "transfer/transfer.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::vector<std::string> sixteenLines() {
+    const char* lines[] = {
+        "ご注文ありがとうございます。",
+        "■お届け先",
+        "〒１０５－００１１",
+        "東京都",
+        "港区芝公園１－２－３",
+        "芝公園ハイツ１０１号室",
+        "お名前：山田　太郎　様",
+        "電話番号：０３－１２３４－５６７８",
+        "メール：taro@example.co.jp",
+        "■ご注文者",
+        "〒５３０－０００１ 大阪府大阪市北区梅田１－１－１ 梅田ビル２０階",
+        "氏名：佐藤　花子",
+        "TEL：06-1234-5678",
+        "https://shop.example.jp/",
+        "お支払い方法：代金引換",
+        "配送希望時間：14:00～16:00",
+    };
+    std::vector<std::string> out;
+    for (const char* l : lines)
+        out.push_back(cp932::fromUtf8(l));
+    return out;
+}
+
+void BM_TransferSixteenLines(benchmark::State& state) {
+    const std::vector<std::string> memo = sixteenLines();
+    transfer::TransferState warm;
+    warm.Memo1 = memo;
+    transfer::BitBtn_1Click(warm); // builds the tables once
+    for (auto _ : state) {
+        transfer::TransferState s;
+        s.Memo1 = memo;
+        benchmark::DoNotOptimize(transfer::BitBtn_1Click(s));
+        benchmark::DoNotOptimize(s.Edit_Add1.data());
+    }
+}
+BENCHMARK(BM_TransferSixteenLines)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

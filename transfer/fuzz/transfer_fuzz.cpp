@@ -1,0 +1,38 @@
+// Arbitrary bytes, valid Shift-JIS or not, through each classifier and the whole transfer.
+#include "transfer/classifiers.h"
+#include "transfer/text_ops.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_json.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    transfer::ClassifyZipTel(bytes);
+    transfer::IsPrefecture(bytes);
+    transfer::CountNameAddr(bytes);
+    transfer::CountMailWebMarks(bytes);
+    transfer::NumericPrefixValue(bytes);
+    transfer::TrimZen(bytes);
+    if (transfer::ZenToHan(bytes).size() > bytes.size())
+        std::abort();
+
+    transfer::TransferState s;
+    s.Memo1 = transfer::SplitMemoText(bytes);
+    bool hadText = false;
+    for (std::size_t i = 0; i < 16 && i < s.Memo1.size(); ++i)
+        hadText |= !transfer::Trim(s.Memo1[i]).empty();
+    const transfer::TransferResult r = transfer::BitBtn_1Click(s);
+    if (r == transfer::TransferResult::Transferred && s.Memo1.size() != 7)
+        std::abort();
+    // Mail and web lines can empty an otherwise non-blank memo, never the other way round.
+    if (!hadText && r != transfer::TransferResult::NoText)
+        std::abort();
+
+    // The same bytes read as pasted UTF-8.
+    transfer::TransferToJson(bytes);
+    return 0;
+}

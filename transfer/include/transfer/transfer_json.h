@@ -1,0 +1,22 @@
+#pragma once
+// The transfer run headless on pasted UTF-8 text, with its result as JSON: what the command-line
+// tool prints and what the fixture tests compare.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transfer {
+
+struct PastedText {
+    std::vector<std::string> lines; // code page 932
+    std::vector<char32_t> leftOut;  // characters code page 932 cannot hold, in order, once each
+};
+// Keeps every character code page 932 can hold (look-alikes mapped) and lists the others.
+PastedText ReadPastedText(std::string_view utf8);
+
+// Pastes the text into an empty memo, runs the transfer with empty recipient fields and returns
+// {"zip", "add1", "add2", "name", "tel", "memo": [...]} (plus "left_out" when characters were
+// left out). Without usable text the five fields are null, "memo" is [] and "message" says so.
+std::string TransferToJson(std::string_view utf8);
+
+} // namespace transfer
