@@ -221,7 +221,8 @@ private slots:
             selected = h.edit->Selected(); // the focus came with AutoSelect
             QApplication::activePopupWidget()->close();
         });
-        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            h.edit->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(h.edit, &e);
         QVERIFY(focused && selected);
     }
