@@ -1,0 +1,34 @@
+#pragma once
+// One slip written to a PDF file without a window or a printer: what the sample script and
+// checks of the layout on paper use.
+#include "slip/renderer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace slip {
+
+// Input the tool cannot use. what() says which key and why (UTF-8).
+class SlipJsonError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PdfSlip {
+    SlipEntry entry;
+    int dpi = 600;
+};
+
+// Keys are the SlipEntry member names: texts as strings, check boxes as true/false,
+// "DateTimePicker_1" as "YYYY/MM/DD", "ComboBox_SEL" and "ComboBox_FontSize" as indexes
+// (-1 for none); "dpi" sets Label_dpix and Label_dpiy unless those are given; "Label_Prn_Top"
+// and "Label_Prn_Left" as numbers or texts. Unknown keys are refused, so a typo never goes
+// unnoticed.
+PdfSlip slipFromJson(const QByteArray& json);
+
+// The one-page PDF, A4 without margins at dpi dots per inch, with the slip drawn on it.
+QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi);
+
+} // namespace slip

@@ -1,0 +1,236 @@
+#include "platform/codepage.h"
+#include "slip/qpainter_canvas.h"
+#include "slip/slip_pdf.h"
+#include "slip/slip_types.h"
+#include "widgets/fonts.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace slip;
+
+namespace {
+
+const char* const kFullSlip = R"({
+  "ComboBox_FontSize": 1,
+  "Edit_Zip": "123-4567", "Edit_Add1": "東京都千代田区丸の内", "Edit_Add2": "１－２－３",
+  "Edit_Custo1": "山田太郎", "Edit_tel": "03-1234-5678",
+  "Edit_MyZip": "987-6543", "Edit_MyADD1": "大阪府大阪市北区", "Edit_MyADD2": "梅田２－２",
+  "Edit_My": "佐藤花子", "Edit_MyTEL": "06-9876-5432",
+  "Edit_G1": "書籍", "Edit_G2": "衣類", "Edit_G3": "食品",
+  "DateTimePicker_1": "2026/12/06", "Edit_de_date1": "12", "Edit_de_date2": "24",
+  "CheckBox_t2": true, "CheckBox_t72": true, "CheckBox_n1": true)";
+
+struct Word {
+    double xMin, yMin;
+    QString text;
+};
+
+// Words of a PDF with their boxes in points, as pdftotext sees them.
+QList<Word> wordsOf(const QString& pdfPath) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<Word> out;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+    }
+    return out;
+}
+
+} // namespace
+
+class SlipPdfTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+
+    void canvasPutsTheTopLeftOfTheTextCellAtThePoint() {
+        QImage image(300, 150, QImage::Format_RGB32);
+        const QRgb grey = qRgb(128, 128, 128);
+        image.fill(grey);
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter, 72); // 72 dpi: one point is one pixel
+            canvas.setFontFace(std::string(kFaceLucida));
+            canvas.setFontSize(40);
+            canvas.setFontColor(kBlack);
+            canvas.setBrushColor(kWhite);
+            canvas.textOut(50, 40, "1");
+        }
+        const QFontMetrics fm(QFont(QStringLiteral("DejaVu Sans"), -1), nullptr);
+        QCOMPARE(image.pixel(50, 40), qRgb(255, 255, 255));
+        QCOMPARE(image.pixel(49, 40), grey);
+        QCOMPARE(image.pixel(50, 39), grey);
+        int top = image.height(), left = image.width(), bottom = 0, boxBottom = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qGray(c) < 60)
+                    top = std::min(top, y), left = std::min(left, x), bottom = std::max(bottom, y);
+                if (c == qRgb(255, 255, 255))
+                    boxBottom = std::max(boxBottom, y);
+            }
+        // The glyph sits inside the box below and right of the point, not above a baseline there.
+        QVERIFY(top > 40 && left >= 50);
+        QVERIFY(bottom < boxBottom);
+        QVERIFY(boxBottom >= 40 + 40); // the cell is at least the 40-pixel character height
+    }
+
+    void canvasFacesAndSizes() {
+        QImage image(10, 10, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QPainterCanvas canvas(painter, 600);
+        canvas.setFontFace(std::string(kFaceMincho));
+        canvas.setFontSize(11);
+        QCOMPARE(QFontInfo(canvas.font()).family(), QStringLiteral("IPAPMincho"));
+        QCOMPARE(canvas.font().pixelSize(), 92); // 11 pt at 600 dpi: 91.67 dots
+        canvas.setFontFace(std::string(kFaceLucida));
+        canvas.setFontStyle(styles(FontStyle::Bold));
+        QCOMPARE(QFontInfo(canvas.font()).family(), QStringLiteral("DejaVu Sans"));
+        QVERIFY(canvas.font().bold());
+        canvas.setFontStyle(styles(FontStyle::None)); // the whole set is replaced
+        QVERIFY(!canvas.font().bold());
+    }
+
+    void jsonIsReadIntoTheEntry() {
+        const QByteArray json = QByteArray(kFullSlip) +
+                                R"(, "ComboBox_SEL": 3, "dpi": 360, "Label_Prn_Top": -12,
+                                      "Label_Prn_Left": "7", "CheckBox_My": false})";
+        const PdfSlip s = slipFromJson(json);
+        QCOMPARE(s.dpi, 360);
+        QCOMPARE(s.entry.ComboBox_SEL, slipTypes()[3].sjis);
+        QCOMPARE(s.entry.ComboBox_SELIndex, 3);
+        QCOMPARE(s.entry.Edit_Add1, cp932::fromUtf8("東京都千代田区丸の内"));
+        QCOMPARE(s.entry.Label_dpix, std::string("360"));
+        QCOMPARE(s.entry.Label_Prn_Top, std::string("-12"));
+        QCOMPARE(s.entry.Label_Prn_Left, std::string("7"));
+        QVERIFY(!s.entry.CheckBox_My && s.entry.CheckBox_t72 && !s.entry.CheckBox_t1);
+        QVERIFY(s.entry.DateTimePicker_1 == std::chrono::year{2026} / 12 / 6);
+
+        const PdfSlip none = slipFromJson(R"({"ComboBox_SEL": -1, "ComboBox_FontSize": -1})");
+        QVERIFY(none.entry.ComboBox_SEL.empty());
+        QCOMPARE(none.entry.ComboBox_FontSize, -1);
+        QCOMPARE(none.entry.Label_dpiy, std::string("600"));
+    }
+
+    void badJsonSaysWhichKeyAndWhy_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("syntax") << QByteArray("{\"dpi\": }") << u"not valid JSON"_qs;
+        QTest::newRow("array") << QByteArray("[]") << u"one JSON object"_qs;
+        QTest::newRow("typo") << QByteArray(R"({"Edit_zip": "1"})") << u"Edit_zip: unknown key"_qs;
+        QTest::newRow("date") << QByteArray(R"({"DateTimePicker_1": "2026/02/30"})")
+                              << u"DateTimePicker_1: must be a date"_qs;
+        QTest::newRow("type") << QByteArray(R"({"ComboBox_SEL": 6})")
+                              << u"ComboBox_SEL: must be a slip type index"_qs;
+        QTest::newRow("flag") << QByteArray(R"({"CheckBox_t1": 1})")
+                              << u"CheckBox_t1: must be true or false"_qs;
+        QTest::newRow("text") << QByteArray(R"({"Edit_G1": 5})") << u"Edit_G1: must be a text"_qs;
+        QTest::newRow("dpi") << QByteArray(R"({"dpi": 0})") << u"dpi: must be between"_qs;
+        QTest::newRow("unencodable") << QByteArray(R"({"Edit_My": "😀"})") << u"Edit_My: "_qs;
+    }
+    void badJsonSaysWhichKeyAndWhy() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        try {
+            slipFromJson(json);
+            QFAIL("accepted");
+        } catch (const SlipJsonError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+        }
+    }
+
+    // The PDF as a printer receives it: the texts stand where the layout puts them, to the dot.
+    void pdfPlacesTextsAtTheirLayoutPositions_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("ﾕ00712 600 dpi") << 0 << 600;
+        QTest::newRow("ﾕ00720 360 dpi") << 1 << 360;
+        QTest::newRow("ﾕ00763 360 dpi") << 5 << 360;
+    }
+    void pdfPlacesTextsAtTheirLayoutPositions() {
+        QFETCH(int, type);
+        QFETCH(int, dpi);
+        const PdfSlip s =
+            slipFromJson(QByteArray(kFullSlip) + ", \"ComboBox_SEL\": " + QByteArray::number(type) +
+                         ", \"dpi\": " + QByteArray::number(dpi) +
+                         R"(, "Label_Prn_Top": 15, "Label_Prn_Left": -20})");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("slip.pdf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(renderSlipPdf(TMv_d97_Dot{}, s.entry, dpi));
+        f.close();
+        const auto words = wordsOf(path);
+        QVERIFY2(!words.isEmpty(), "pdftotext gave nothing");
+
+        const bool familyA = type == 1;
+        struct Item {
+            QString text;
+            int x, y; // layout units
+        };
+        const Item items[] = {
+            {u"1"_qs, familyA ? 345 : 315, familyA ? 55 : 65},
+            {u"7"_qs, familyA ? 620 : 655, familyA ? 55 : 65},
+            {u"山田太郎"_qs, 300, 280},
+            {u"東京都千代田区丸の内"_qs, 290, familyA ? 170 : 155},
+            {u"佐藤花子"_qs, 340, 525},
+        };
+        for (const auto& it : items) {
+            const double x = (std::round(it.x * dpi / 160.0) - 20) * 72.0 / dpi;
+            const double y = (std::round(it.y * dpi / 160.0) + 15) * 72.0 / dpi;
+            const double dot = 72.0 / dpi;
+            // pdftotext may split a Japanese line into several words: the first one starts it.
+            double best = 1e9;
+            for (const auto& w : words)
+                if (!w.text.isEmpty() && it.text.startsWith(w.text))
+                    best = std::min(best, std::max(std::abs(w.xMin - x), std::abs(w.yMin - y)));
+            QVERIFY2(best <= dot, qPrintable(QStringLiteral("%1 is %2 pt from (%3, %4)")
+                                                 .arg(it.text)
+                                                 .arg(best)
+                                                 .arg(x)
+                                                 .arg(y)));
+        }
+    }
+
+    void toolWritesThePdfOrSaysWhyNot() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.json"));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": "abc", "Edit_Zip": "123-4567"})");
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains("'abc' is not a valid integer value"));
+        QVERIFY(!QFile::exists(out)); // a failed render leaves no file behind
+
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": 3, "Edit_Zip": "123-4567"})");
+        f.close();
+        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const auto words = wordsOf(out);
+        QCOMPARE(words.size(), 7 + 3); // seven zip pieces and the date
+    }
+};
+
+QTEST_MAIN(SlipPdfTest)
+#include "slip_pdf_test.moc"
