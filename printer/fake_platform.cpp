@@ -1,0 +1,109 @@
+#include "printer/fake_platform.h"
+
+#include "printer/pdf_page.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+
+namespace mvprn {
+
+FakePrinter FakePrinter::standard(const QString& name, std::uint32_t attributes) {
+    FakePrinter p;
+    p.name = name;
+    p.attributes = attributes;
+    p.port = QStringLiteral("usb://") + name;
+    p.defaults.fields = DM_ORIENTATION | DM_PAPERSIZE | DM_DEFAULTSOURCE | DM_YRESOLUTION;
+    p.defaults.paperSize = 9;
+    p.defaults.defaultSource = 1;
+    p.papers = {{9, QStringLiteral("A4")}, {13, QStringLiteral("B5")}};
+    p.bins = {{1, QStringLiteral("上段")}, {4, QStringLiteral("手差し")}};
+    return p;
+}
+
+void FakePrinterPlatform::checkServer() const {
+    if (serverDown)
+        throw PrinterSystemError("印刷サーバーに接続できません (fake)");
+}
+
+FakePrinter& FakePrinterPlatform::find(const QString& name) {
+    for (FakePrinter& p : list)
+        if (p.name == name)
+            return p;
+    throw PrinterSystemError(
+        (QStringLiteral("プリンタ「%1」が見つかりません").arg(name)).toStdString());
+}
+
+std::vector<PrinterEntry> FakePrinterPlatform::printers() {
+    checkServer();
+    std::vector<PrinterEntry> entries;
+    for (const FakePrinter& p : list)
+        entries.push_back({p.name, p.attributes});
+    return entries;
+}
+
+QStringList FakePrinterPlatform::ports() {
+    checkServer();
+    QStringList ports;
+    for (const FakePrinter& p : list)
+        ports.append(p.port);
+    return ports + extraPorts;
+}
+
+DeviceMode FakePrinterPlatform::defaultDeviceMode(const QString& printer) {
+    checkServer();
+    return find(printer).defaults;
+}
+
+std::vector<Capability> FakePrinterPlatform::papers(const QString& printer) {
+    checkServer();
+    ++capabilityQueries;
+    return find(printer).papers;
+}
+
+std::vector<Capability> FakePrinterPlatform::bins(const QString& printer) {
+    checkServer();
+    ++capabilityQueries;
+    return find(printer).bins;
+}
+
+Resolution FakePrinterPlatform::resolution(const QString& printer, const DeviceMode&) {
+    checkServer();
+    return find(printer).resolution;
+}
+
+namespace {
+
+class FakeJob : public PageJob {
+public:
+    FakeJob(FakePrinterPlatform& platform, FakeSubmittedJob job, int dpi)
+        : m_platform(platform), m_job(std::move(job)),
+          m_page(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()), dpi,
+                 m_job.title) {}
+    QPainter* painter() override { return m_page.painter(); }
+    void abort() override {}
+    void finish() override {
+        m_job.pdf = m_page.finish();
+        m_platform.find(m_job.printer); // a printer deleted meanwhile fails here
+        if (m_platform.serverDown || m_platform.refuseJobs)
+            throw PrinterSystemError("印刷ジョブを受け付けませんでした (fake)");
+        m_platform.submitted.push_back(m_job);
+    }
+
+private:
+    FakePrinterPlatform& m_platform;
+    FakeSubmittedJob m_job;
+    PdfPage m_page;
+};
+
+} // namespace
+
+std::unique_ptr<PageJob> FakePrinterPlatform::startJob(const QString& printer,
+                                                       const DeviceMode& mode,
+                                                       const QString& title) {
+    checkServer();
+    const FakePrinter& p = find(printer);
+    return std::make_unique<FakeJob>(*this, FakeSubmittedJob{printer, title, mode, {}},
+                                     p.resolution.y);
+}
+
+} // namespace mvprn

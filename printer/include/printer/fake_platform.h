@@ -1,0 +1,57 @@
+#pragma once
+// A scripted print system for tests: it can show what CUPS cannot (hidden printers, a scale
+// field, repeated paper or bin codes, drivers without paper information) and lets printers
+// appear, vanish or refuse jobs between two calls.
+#include "printer/printer_platform.h"
+
+#include <QByteArray>
+
+namespace mvprn {
+
+struct FakePrinter {
+    QString name;
+    std::uint32_t attributes = 0;
+    QString port;
+    DeviceMode defaults;
+    std::vector<Capability> papers; // empty = the driver gives no paper information
+    std::vector<Capability> bins;
+    Resolution resolution{600, 600};
+
+    // A printer with A4 (default) and B5 and two sources, "上段" (default) and "手差し".
+    static FakePrinter standard(const QString& name, std::uint32_t attributes = 0);
+};
+
+struct FakeSubmittedJob {
+    QString printer;
+    QString title;
+    DeviceMode mode;
+    QByteArray pdf;
+};
+
+class FakePrinterPlatform : public PrinterPlatform {
+public:
+    std::vector<FakePrinter> list;
+    QString defaultName;
+    QStringList extraPorts;  // ports without a printer
+    bool serverDown = false; // every request fails
+    bool refuseJobs = false; // jobs are refused at delivery
+    std::vector<FakeSubmittedJob> submitted;
+    int capabilityQueries = 0; // papers() and bins() calls
+
+    std::vector<PrinterEntry> printers() override;
+    QString defaultPrinter() override { return defaultName; }
+    QStringList ports() override;
+    DeviceMode defaultDeviceMode(const QString& printer) override;
+    std::vector<Capability> papers(const QString& printer) override;
+    std::vector<Capability> bins(const QString& printer) override;
+    Resolution resolution(const QString& printer, const DeviceMode& mode) override;
+    std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
+                                      const QString& title) override;
+
+    FakePrinter& find(const QString& name);
+
+private:
+    void checkServer() const;
+};
+
+} // namespace mvprn

@@ -1,0 +1,152 @@
+#include "printer/pdf_destination.h"
+
+#include "platform/atomic_file.h"
+#include "printer/pdf_page.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPageSize>
+
+namespace mvprn {
+namespace {
+
+struct Paper {
+    std::uint16_t code;
+    const char* name;
+    QPageSize::PageSizeId size;
+};
+
+// Codes as desktop printer drivers number these sizes.
+constexpr Paper kPapers[] = {
+    {9, "A4", QPageSize::A4},
+    {11, "A5", QPageSize::A5},
+    {13, "B5 (JIS)", QPageSize::B5},
+    {1, "レター", QPageSize::Letter},
+    {43, "はがき", QPageSize::Postcard},
+};
+constexpr std::uint16_t kAutoBin = 7;
+
+PdfDestinationPlatform::FileChooser& chooser() {
+    static PdfDestinationPlatform::FileChooser c;
+    return c;
+}
+
+class PdfFileJob : public PageJob {
+public:
+    PdfFileJob(const QPageLayout& layout, const QString& title)
+        : m_page(layout, PdfDestinationPlatform::kDpi, title) {}
+    QPainter* painter() override { return m_page.painter(); }
+    void abort() override {}
+    void finish() override {
+        const QByteArray pdf = m_page.finish();
+        const QString suggested = PdfDestinationPlatform::suggestedPath();
+        const QString path =
+            chooser() ? chooser()(suggested)
+                      : QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDFファイルに保存"),
+                                                     suggested, QStringLiteral("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return; // the user chose not to save: nothing is written
+        try {
+            mivo::writeFileAtomically(QFile::encodeName(path).toStdString(),
+                                      std::string_view(pdf.constData(), pdf.size()));
+        } catch (const mivo::FileError& e) {
+            throw PrinterSystemError(QStringLiteral("PDFファイル %1 に書き込めません (%2)")
+                                         .arg(path, QString::fromUtf8(e.what()))
+                                         .toStdString());
+        }
+    }
+
+private:
+    PdfPage m_page;
+};
+
+} // namespace
+
+QString PdfDestinationPlatform::destinationName() {
+    return QStringLiteral("PDFファイルに保存");
+}
+
+PdfDestinationPlatform::PdfDestinationPlatform(std::unique_ptr<PrinterPlatform> system)
+    : m_system(std::move(system)) {}
+
+void PdfDestinationPlatform::setFileChooser(FileChooser c) {
+    chooser() = std::move(c);
+}
+
+QString PdfDestinationPlatform::suggestedPath() {
+    return QDir::current().filePath(
+        QStringLiteral("mivo_DUZIDOR_%1.pdf")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+}
+
+std::vector<PrinterEntry> PdfDestinationPlatform::builtInPrinters() {
+    return {PrinterEntry{destinationName(), 0}};
+}
+
+std::vector<PrinterEntry> PdfDestinationPlatform::printers() {
+    std::vector<PrinterEntry> all = m_system ? m_system->printers() : std::vector<PrinterEntry>{};
+    all.push_back(PrinterEntry{destinationName(), 0});
+    return all;
+}
+
+QString PdfDestinationPlatform::defaultPrinter() {
+    return m_system ? m_system->defaultPrinter() : QString();
+}
+
+QStringList PdfDestinationPlatform::ports() {
+    QStringList all = m_system ? m_system->ports() : QStringList{};
+    all.append(QStringLiteral("PDF:"));
+    return all;
+}
+
+DeviceMode PdfDestinationPlatform::defaultDeviceMode(const QString& printer) {
+    if (!isOurs(printer))
+        return m_system->defaultDeviceMode(printer);
+    DeviceMode mode;
+    mode.fields =
+        DM_ORIENTATION | DM_PAPERSIZE | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_YRESOLUTION;
+    mode.paperSize = kPapers[0].code;
+    mode.defaultSource = kAutoBin;
+    return mode;
+}
+
+std::vector<Capability> PdfDestinationPlatform::papers(const QString& printer) {
+    if (!isOurs(printer))
+        return m_system->papers(printer);
+    std::vector<Capability> list;
+    for (const Paper& p : kPapers)
+        list.push_back({p.code, QString::fromUtf8(p.name)});
+    return list;
+}
+
+std::vector<Capability> PdfDestinationPlatform::bins(const QString& printer) {
+    if (!isOurs(printer))
+        return m_system->bins(printer);
+    return {{kAutoBin, QStringLiteral("自動選択")}};
+}
+
+Resolution PdfDestinationPlatform::resolution(const QString& printer, const DeviceMode& mode) {
+    if (!isOurs(printer))
+        return m_system->resolution(printer, mode);
+    return {kDpi, kDpi};
+}
+
+std::unique_ptr<PageJob> PdfDestinationPlatform::startJob(const QString& printer,
+                                                          const DeviceMode& mode,
+                                                          const QString& title) {
+    if (!isOurs(printer))
+        return m_system->startJob(printer, mode, title);
+    QPageSize::PageSizeId size = QPageSize::A4;
+    for (const Paper& p : kPapers)
+        if (p.code == static_cast<std::uint16_t>(mode.paperSize))
+            size = p.size;
+    const QPageLayout layout(QPageSize(size),
+                             mode.orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait,
+                             QMarginsF());
+    return std::make_unique<PdfFileJob>(layout, title);
+}
+
+} // namespace mvprn

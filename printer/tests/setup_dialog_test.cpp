@@ -1,0 +1,77 @@
+#include "printer/fake_platform.h"
+#include "printer/mv_printers.h"
+#include "printer/setup_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+using namespace mvprn;
+
+namespace {
+
+struct ScriptedDialog {
+    ScriptedDialog() {
+        auto fake = std::make_unique<FakePrinterPlatform>();
+        fake->list = {FakePrinter::standard(QStringLiteral("P1")),
+                      FakePrinter::standard(QStringLiteral("P2"), kAttributeHidden),
+                      FakePrinter::standard(QStringLiteral("P3"))};
+        fake->list[2].papers.push_back({11, QStringLiteral("A5")});
+        SetSharedMvPrinterPlatform(std::move(fake));
+        TMvPrinterSetupDialog::setScripted(true);
+    }
+    ~ScriptedDialog() {
+        TMvPrinterSetupDialog::setScripted(false);
+        ReleaseSharedMvPrinter();
+    }
+};
+
+QComboBox* combo(QDialog& d, const char* name) {
+    return d.findChild<QComboBox*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(SetupDialog, OkMakesTheChoiceCurrent) {
+    ScriptedDialog scripted;
+    TMvPrinter& p = SharedMvPrinter();
+    p.SetIndex(0);
+    QStringList shownPrinters, shownPapers;
+    TMvPrinterSetupDialog::queueAnswer([&](QDialog& d) {
+        for (int i = 0; i < combo(d, "ComboBox_Printer")->count(); ++i)
+            shownPrinters << combo(d, "ComboBox_Printer")->itemText(i);
+        combo(d, "ComboBox_Printer")->setCurrentIndex(1);
+        for (int i = 0; i < combo(d, "ComboBox_Paper")->count(); ++i)
+            shownPapers << combo(d, "ComboBox_Paper")->itemText(i);
+        combo(d, "ComboBox_Paper")->setCurrentIndex(2);
+        combo(d, "ComboBox_Source")->setCurrentIndex(1);
+        return true;
+    });
+    EXPECT_TRUE(TMvPrinterSetupDialog(nullptr).Execute());
+    EXPECT_EQ(shownPrinters, (QStringList{QStringLiteral("P1"), QStringLiteral("P3")}));
+    EXPECT_EQ(shownPapers.size(), 3) << "the papers of the printer chosen in the dialog";
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 2);
+    EXPECT_EQ(p.GetBinIndex(), 1);
+    // The choice lasts while the same printer is selected again.
+    p.SetIndex(1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 2);
+}
+
+TEST(SetupDialog, CancelChangesNothing) {
+    ScriptedDialog scripted;
+    TMvPrinter& p = SharedMvPrinter();
+    p.SetIndex(1);
+    TMvPrinterSetupDialog::queueAnswer([&](QDialog& d) {
+        EXPECT_EQ(combo(d, "ComboBox_Printer")->currentText(), QStringLiteral("P3"));
+        combo(d, "ComboBox_Printer")->setCurrentIndex(0);
+        combo(d, "ComboBox_Paper")->setCurrentIndex(1);
+        return false;
+    });
+    EXPECT_FALSE(TMvPrinterSetupDialog(nullptr).Execute());
+    EXPECT_FALSE(TMvPrinterSetupDialog(nullptr).Execute()) << "no answer queued = Cancel";
+    EXPECT_EQ(TMvPrinterSetupDialog::shownCount(), 2);
+    EXPECT_EQ(p.GetIndex(), 1);
+    EXPECT_EQ(p.GetPaperSizeIndex(), 0);
+}
