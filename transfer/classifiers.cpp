@@ -17,25 +17,69 @@ std::vector<std::string> toCp932(std::initializer_list<const char*> utf8) {
     return out;
 }
 
-int countAll(std::string_view line, const std::vector<std::string>& words) {
-    int sum = 0;
-    for (const std::string& w : words)
-        sum += CountOccurrences(line, w);
-    return sum;
-}
+// The sum of CountOccurrences over a fixed list of words, in one walk over the text: the
+// classifiers run on every line of every transfer. For a word that cannot overlap itself, its
+// non-overlapping matches are exactly the character positions where it starts, so one walk
+// finds them all; a word that can overlap itself is counted on its own.
+class WordCounter {
+public:
+    explicit WordCounter(std::vector<std::string> words) {
+        for (std::string& w : words) {
+            if (w.empty())
+                continue;
+            if (overlapsItself(w))
+                m_overlapping.push_back(std::move(w));
+            else
+                m_byFirstByte[static_cast<unsigned char>(w[0])].push_back(std::move(w));
+        }
+    }
 
-const std::vector<std::string>& digitsAndHyphens() {
-    static const std::vector<std::string> marks =
-        toCp932({"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "-",
-                 "０", "１", "２", "３", "４", "５", "６", "７", "８", "９", "－"});
-    return marks;
+    int count(std::string_view text) const {
+        int sum = 0;
+        for (std::size_t pos = 0; pos < text.size(); pos += cp932::charLength(text, pos))
+            for (const std::string& w : m_byFirstByte[static_cast<unsigned char>(text[pos])])
+                if (startsAt(text, pos, w))
+                    ++sum;
+        for (const std::string& w : m_overlapping)
+            sum += CountOccurrences(text, w);
+        return sum;
+    }
+
+private:
+    // Words are a few bytes long: a plain loop beats a library call here.
+    static bool startsAt(std::string_view text, std::size_t pos, std::string_view w) {
+        if (w.size() > text.size() - pos)
+            return false;
+        for (std::size_t i = 1; i < w.size(); ++i)
+            if (text[pos + i] != w[i])
+                return false;
+        return true;
+    }
+
+    // True when a proper suffix starting on a character boundary equals a prefix.
+    static bool overlapsItself(std::string_view w) {
+        for (std::size_t pos = cp932::charLength(w, 0); pos < w.size();
+             pos += cp932::charLength(w, pos))
+            if (w.substr(0, w.size() - pos) == w.substr(pos))
+                return true;
+        return false;
+    }
+
+    std::array<std::vector<std::string>, 256> m_byFirstByte;
+    std::vector<std::string> m_overlapping;
+};
+
+std::vector<std::string> digitsAndHyphens() {
+    return toCp932({"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "-",
+                    "０", "１", "２", "３", "４", "５", "６", "７", "８", "９", "－"});
 }
 
 } // namespace
 
 ZipTel ClassifyZipTel(std::string_view line) {
     const int n = CharCount(Trim(line));
-    const int s = countAll(line, digitsAndHyphens());
+    static const WordCounter marks(digitsAndHyphens());
+    const int s = marks.count(line);
     const int d = n - s;
     if (n == 8 && d == 0)
         return ZipTel::Zip;
@@ -68,7 +112,7 @@ bool IsPrefecture(std::string_view line) {
 }
 
 NameAddrCount CountNameAddr(std::string_view line) {
-    static const std::vector<std::string> words = [] {
+    static const WordCounter words([] {
         std::vector<std::string> w = digitsAndHyphens();
         for (std::string& s : toCp932({
                  "北海道", "都",         "県",     "府",     "市",     "区",     "町",
@@ -79,15 +123,14 @@ NameAddrCount CountNameAddr(std::string_view line) {
              }))
             w.push_back(std::move(s));
         return w;
-    }();
+    }());
     const std::string t = Trim(line);
-    return {CharCount(t), countAll(t, words)};
+    return {CharCount(t), words.count(t)};
 }
 
 int CountMailWebMarks(std::string_view line) {
-    static const std::vector<std::string> marks = {"@",    ".com", ".jp", ".co",
-                                                   ".org", ".ne",  ".net"};
-    return countAll(line, marks);
+    static const WordCounter marks({"@", ".com", ".jp", ".co", ".org", ".ne", ".net"});
+    return marks.count(line);
 }
 
 } // namespace transfer
