@@ -1,0 +1,35 @@
+#pragma once
+// The print job of one slip, between the question and the paper: measuring the printer for the
+// layout, and the job itself, which never leaves a half-drawn page in the queue.
+#include "slip/renderer.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+class TMvPrinter;
+
+namespace slip {
+
+// The title under which the job is listed in the print queue (two blanks at the end).
+QString jobTitle(); // "mivo_DUZIDOR  "
+
+// A driver scale of 0 percent: there is no resolution to print at.
+class DivisionByZero : public std::runtime_error {
+public:
+    DivisionByZero() : std::runtime_error("Division by zero") {}
+};
+
+// Dots per inch corrected by the driver's scale: dpi x 100 / scale, truncated; the scale is
+// read as an unsigned 16-bit percentage. Decimal texts, as the state values hold them.
+struct JobResolution {
+    QString dpix;
+    QString dpiy;
+};
+JobResolution measureJobResolution(TMvPrinter& printer);
+
+// BeginDoc, the renderer on the job's page, EndDoc. Any failure after BeginDoc aborts the job,
+// so nothing reaches the printer, and is raised again unchanged.
+void printSlipJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, const SlipEntry& entry);
+
+} // namespace slip
