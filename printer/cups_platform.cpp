@@ -14,8 +14,10 @@
 namespace mvprn {
 namespace {
 
-constexpr int kConnectMs = 5000;
-constexpr double kIoSeconds = 15.0;
+CupsTimeouts& timeouts() {
+    static CupsTimeouts t;
+    return t;
+}
 
 QString lastCupsError() {
     return QString::fromUtf8(cupsLastErrorString());
@@ -46,13 +48,13 @@ using DestInfo = std::unique_ptr<cups_dinfo_t, InfoFree>;
 
 Http connectToServer() {
     http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             kConnectMs, nullptr);
+                             timeouts().connectMs, nullptr);
     if (!h)
         fail(QStringLiteral("印刷サーバー (CUPS: %1) に接続できません。印刷サーバーが動いているか"
                             "確かめてください (%2)")
                  .arg(QString::fromUtf8(cupsServer()), lastCupsError()));
     // A server that accepts the connection and then stalls must not freeze the program.
-    httpSetTimeout(h, kIoSeconds, nullptr, nullptr);
+    httpSetTimeout(h, timeouts().requestSeconds, nullptr, nullptr);
     return Http(h);
 }
 
@@ -347,6 +349,10 @@ private:
 };
 
 } // namespace
+
+void setCupsTimeouts(const CupsTimeouts& t) {
+    timeouts() = t;
+}
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform() {
     return std::make_unique<CupsPlatform>();

@@ -33,7 +33,8 @@ constexpr int kBinBit = 6;
 TMvPrinter::TMvPrinter(std::unique_ptr<PrinterPlatform> platform)
     : m_platform(std::move(platform)) {
     m_snapshot = *TakeSnapshot(false);
-    RememberPorts();
+    if (m_systemProblem.isEmpty())
+        RememberPorts();
     m_hook = std::make_unique<QObject>();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::applicationStateChanged, m_hook.get(),

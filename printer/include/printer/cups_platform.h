@@ -10,4 +10,11 @@ inline constexpr int kCupsFallbackDpi = 300;
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform();
 
+// How long a connection may take to open, and a request to answer. Tests shorten them.
+struct CupsTimeouts {
+    int connectMs = 5000;
+    double requestSeconds = 15.0;
+};
+void setCupsTimeouts(const CupsTimeouts& timeouts);
+
 } // namespace mvprn

@@ -1,0 +1,248 @@
+// The CUPS platform against a private cupsd with PDF pass-through queues.
+#include "printer/cups_platform.h"
+#include "printer/mv_printers.h"
+#include "printer/pdf_destination.h"
+#include "test_support/private_cups_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace mvprn;
+using mivo::test::PpdOptions;
+using mivo::test::PrivateCupsServer;
+
+namespace {
+
+const QString kTitle = QStringLiteral("mivo_DUZIDOR  ");
+
+std::unique_ptr<TMvPrinter> systemPrinter() {
+    return std::make_unique<TMvPrinter>(
+        std::make_unique<PdfDestinationPlatform>(makeCupsPlatform()));
+}
+
+class CupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        ASSERT_TRUE(server.addPdfQueue(QStringLiteral("Q1"))) << server.error().toStdString();
+        PpdOptions second;
+        second.defaultPageSize = QStringLiteral("A5");
+        second.defaultResolution = 720;
+        ASSERT_TRUE(server.addPdfQueue(QStringLiteral("Q2"), second,
+                                       {QStringLiteral("media-source-default=manual")}))
+            << server.error().toStdString();
+        ASSERT_TRUE(server.setDefault(QStringLiteral("Q2")));
+    }
+
+    // Draws a marker text whose baseline is at (x, y) dots of the printable area.
+    static void drawMarker(TMvPrinter& printer, int x, int y) {
+        QPainter* canvas = printer.GetCanvas();
+        ASSERT_NE(canvas, nullptr);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        canvas->setFont(font);
+        canvas->drawText(x, y, QStringLiteral("MIVOMARK"));
+    }
+
+    PrivateCupsServer server;
+};
+
+int indexOf(const QStringList& list, const QString& part) {
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].contains(part))
+            return i;
+    return -1;
+}
+
+struct Box {
+    double xMin = -1, yMin = -1, xMax = -1, yMax = -1, pageWidth = -1;
+};
+
+// Where pdftotext finds the word, in PDF points from the page's top-left corner.
+Box findWord(const QString& pdf, const QString& word) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    Box box;
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    if (auto m = page.match(out); m.hasMatch())
+        box.pageWidth = m.captured(1).toDouble();
+    const QRegularExpression re(
+        QStringLiteral(
+            "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">") +
+        word + QStringLiteral("<"));
+    if (auto m = re.match(out); m.hasMatch())
+        box = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+               m.captured(4).toDouble(), box.pageWidth};
+    return box;
+}
+
+} // namespace
+
+TEST_F(CupsTest, ListsQueuesWithTheirMediaSourcesAndResolution) {
+    auto printer = systemPrinter();
+    EXPECT_EQ(printer->GetPrinterNames(), (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2"),
+                                                       QStringLiteral("PDFファイルに保存")}));
+    printer->SetIndex(-1);
+    EXPECT_EQ(printer->GetIndex(), 1) << "the server's default";
+
+    struct Expect {
+        int index;
+        QString defaultPaper; // part of the paper's name
+        int defaultBin;
+        int dpi;
+    };
+    for (const Expect& e :
+         {Expect{0, QStringLiteral("297"), 0, 360}, Expect{1, QStringLiteral("148"), 1, 720}}) {
+        printer->SetIndex(e.index);
+        const QStringList papers = printer->GetPaperSizeNames();
+        EXPECT_EQ(papers.size(), 3);
+        EXPECT_EQ(printer->GetPaperSizeIndex(), indexOf(papers, e.defaultPaper)) << e.index;
+        EXPECT_EQ(printer->GetBinNames().size(), 2);
+        EXPECT_EQ(printer->GetBinIndex(), e.defaultBin) << e.index;
+        int x = 0, y = 0;
+        printer->GetResolution(x, y);
+        EXPECT_EQ(x, e.dpi);
+        EXPECT_EQ(y, e.dpi);
+        EXPECT_EQ(printer->GetScale(), 100);
+    }
+    const QStringList ports = printer->GetPorts();
+    EXPECT_TRUE(ports.contains(QStringLiteral("file://") + server.outputPdf(QStringLiteral("Q1"))));
+}
+
+TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
+    auto printer = systemPrinter();
+    printer->SetIndex(0);
+    // Choose A5 from the manual feed, as the setup dialog would.
+    DeviceMode mode = printer->CurrentDeviceMode();
+    const QStringList papers = printer->GetPaperSizeNames();
+    mode.paperSize = static_cast<std::int16_t>(indexOf(papers, QStringLiteral("148")) + 1);
+    mode.defaultSource = 2;
+    printer->SetDevice(printer->PlatformIndex(), mode);
+    printer->Refresh();
+
+    printer->BeginDoc(kTitle);
+    drawMarker(*printer, 360, 720); // one inch right, two inches down at 360 dpi
+    printer->EndDoc();
+
+    ASSERT_TRUE(server.waitForOutput(QStringLiteral("Q1"))) << server.error().toStdString();
+    const auto jobs = server.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, kTitle) << "two trailing blanks kept";
+    EXPECT_EQ(jobs[0].printer, QStringLiteral("Q1"));
+    EXPECT_EQ(jobs[0].media, QStringLiteral("iso_a5_148x210mm"));
+    EXPECT_EQ(jobs[0].mediaSource, QStringLiteral("manual"));
+
+    const Box box = findWord(server.outputPdf(QStringLiteral("Q1")), QStringLiteral("MIVOMARK"));
+    EXPECT_NEAR(box.pageWidth, 420, 2) << "an A5 page";
+    // The printable area starts 18 points in; 360 dots are 72 points, 720 dots 144.
+    EXPECT_NEAR(box.xMin, 18 + 72, 2);
+    EXPECT_LT(box.yMin, 18 + 144);
+    EXPECT_GT(box.yMax, 18 + 144 - 2);
+    EXPECT_NEAR(box.yMax, 18 + 144, 8);
+}
+
+TEST_F(CupsTest, AbortSubmitsNothing) {
+    auto printer = systemPrinter();
+    printer->SetIndex(0);
+    printer->BeginDoc(kTitle);
+    drawMarker(*printer, 10, 10);
+    printer->AbortDoc();
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+TEST_F(CupsTest, FaultsEndInAClearMessageAndLeaveNoJob) {
+    struct Fault {
+        const char* what;
+        std::function<void()> cause;
+        QString message; // part of the message
+    };
+    const std::vector<Fault> faults = {
+        {"refused", [&] { ASSERT_TRUE(server.rejectJobs(QStringLiteral("Q1"))); },
+         QStringLiteral("受け付けませんでした")},
+        {"deleted", [&] { ASSERT_TRUE(server.removeQueue(QStringLiteral("Q1"))); },
+         QStringLiteral("見つかりません")},
+        {"server down", [&] { server.stop(); }, QStringLiteral("接続できません")},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        if (!server.running()) {
+            FAIL() << "the server stops last";
+        }
+        auto printer = systemPrinter();
+        printer->SetIndex(0);
+        printer->BeginDoc(kTitle);
+        drawMarker(*printer, 10, 10);
+        f.cause();
+        try {
+            printer->EndDoc();
+            ADD_FAILURE() << "delivered";
+        } catch (const PrinterSystemError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(f.message)) << e.what();
+        }
+        EXPECT_EQ(printer->GetCanvas(), nullptr);
+        if (server.running()) {
+            EXPECT_TRUE(server.jobs().empty());
+            // The next fault starts from a working queue.
+            server.removeQueue(QStringLiteral("Q1"));
+            ASSERT_TRUE(server.addPdfQueue(QStringLiteral("Q1")));
+        }
+    }
+}
+
+TEST(CupsServerMissing, AtStartOnlyThePdfDestinationIsListedAndTheUserIsTold) {
+    QTemporaryDir dir;
+    const QByteArray socket = QFile::encodeName(dir.filePath(QStringLiteral("none.sock")));
+    qputenv("CUPS_SERVER", socket);
+    cupsSetServer(socket.constData());
+    auto printer = systemPrinter();
+    EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
+    EXPECT_TRUE(printer->TakeSystemProblem().contains(QStringLiteral("接続できません")));
+}
+
+TEST(CupsServerMissing, AServerThatNeverAnswersIsGivenUpOnInTime) {
+    // A socket that accepts connections into its backlog and never answers.
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("mute.sock")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    qputenv("CUPS_SERVER", path);
+    cupsSetServer(path.constData());
+    setCupsTimeouts({1000, 1.0});
+
+    QElapsedTimer clock;
+    clock.start();
+    auto printer = systemPrinter();
+    EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
+    EXPECT_FALSE(printer->TakeSystemProblem().isEmpty());
+    EXPECT_LT(clock.elapsed(), 10000);
+    setCupsTimeouts({});
+    ::close(fd);
+}
+
+int main(int argc, char** argv) {
+    // Media and source names as the server gives them without a translation.
+    qputenv("LANG", "C.UTF-8");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
