@@ -1,6 +1,7 @@
 #include "printer/fake_platform.h"
 #include "printer/mv_printers.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST(MvPrinter, InstalledPrinterIsPickedUpOnActivation) {
 
     f.fake->list.insert(f.fake->list.begin(), FakePrinter::standard(QStringLiteral("P0")));
     EXPECT_EQ(f.printer->GetPrinterNames().size(), 2) << "nothing changes before the activation";
-    f.printer->SystemSettingsChanged();
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(f.printer->GetPrinterNames(),
               (QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")}));

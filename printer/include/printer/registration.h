@@ -1,0 +1,28 @@
+#pragma once
+// The printer registration file "mivo_a500.ini": per slip type (the section, the type's CP932
+// text) the visible index of its printer and the top and left print offsets, all as text.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mivo {
+
+inline constexpr std::string_view kRegistrationFileName = "mivo_a500.ini";
+
+struct PrinterRegistration {
+    // Texts as stored (CP932). A missing key reads as "0"; a key present but empty reads as "".
+    std::string prnNoIndex = "0";
+    std::string top = "0";
+    std::string left = "0";
+};
+
+std::filesystem::path registrationPath(const std::filesystem::path& folder);
+
+PrinterRegistration loadRegistration(const std::filesystem::path& folder, std::string_view section);
+
+// Writes "PrnName", "PrnNoIndex", "mvPrn_Top" and "mvPrn_Left" of the section, in that order;
+// every other line of the file stays. Throws FileError when the file cannot be written.
+void saveRegistration(const std::filesystem::path& folder, std::string_view section,
+                      std::string_view prnName, const PrinterRegistration& registration);
+
+} // namespace mivo
