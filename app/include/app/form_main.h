@@ -1,0 +1,235 @@
+#pragma once
+// The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
+// start-up and shutdown that restore and save the last slip.
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabBar;
+class QToolButton;
+
+class TForm_Main : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm_Main(QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // Panels, top to bottom.
+    QFrame* Panel3;
+    QFrame* Panel1;
+    QFrame* Panel_My;
+    QFrame* Panel4;
+    QLabel* Panel_HelpMess;
+    QFrame* Panel_Fnc;
+    QStatusBar* StatusBar1;
+
+    // Transfer area.
+    QPlainTextEdit* Memo1;
+    QToolButton* BitBtn_1;
+    QPushButton* BitBtn_MemoCLS;
+
+    // Recipient.
+    QLineEdit* Edit_Zip;
+    QLineEdit* Edit_Add1;
+    QLineEdit* Edit_Add2;
+    QLineEdit* Edit_Custo1;
+    QLineEdit* Edit_tel;
+    QLabel* Label_Warning;
+    QToolButton* BitBtn_CLS;
+
+    // Sender.
+    QCheckBox* CheckBox_My;
+    QTabBar* PageControl_My;
+    QLineEdit* Edit_MyZip;
+    QLineEdit* Edit_MyADD1;
+    QLineEdit* Edit_MyADD2;
+    QLineEdit* Edit_My;
+    QLineEdit* Edit_MyTEL;
+    QToolButton* BitBtn_My;
+
+    // Dates, notice, goods, time slots.
+    QCheckBox* CheckBox_Date_1;
+    QDateEdit* DateTimePicker_1;
+    QGroupBox* GroupBox_Notice;
+    QCheckBox* CheckBox_n1;
+    QCheckBox* CheckBox_n2;
+    QLineEdit* Edit_de_date1;
+    QLineEdit* Edit_de_date2;
+    QLineEdit* Edit_G1;
+    QLineEdit* Edit_G2;
+    QLineEdit* Edit_G3;
+    QGroupBox* GroupBox_Time6;
+    QCheckBox* CheckBox_t1;
+    QCheckBox* CheckBox_t2;
+    QCheckBox* CheckBox_t3;
+    QCheckBox* CheckBox_t4;
+    QCheckBox* CheckBox_t5;
+    QCheckBox* CheckBox_t6;
+    QGroupBox* GroupBox_Time7;
+    QCheckBox* CheckBox_t71;
+    QCheckBox* CheckBox_t72;
+    QCheckBox* CheckBox_t73;
+    QCheckBox* CheckBox_t74;
+    QCheckBox* CheckBox_t75;
+    QCheckBox* CheckBox_t76;
+    QCheckBox* CheckBox_t77;
+    QToolButton* BitBtn_WebHelp;
+    QPushButton* BitBtn_SendMail;
+
+    // Printer group.
+    QGroupBox* GroupBox1;
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox2;
+    QComboBox* ComboBox3;
+    QLabel* Label13;
+    QComboBox* ComboBox_SEL;
+    QPushButton* BitBtn_PrnSet2;
+    QPushButton* BitBtn_PrnSet;
+    QLabel* Label_Prn_Top;
+    QLabel* Label_Prn_Left;
+
+    // Print size of the recipient address; never shown.
+    QComboBox* ComboBox_FontSize;
+
+    // Function-key bar, F1 to F12.
+    QPushButton* SpeedButton_F1;
+    QPushButton* SpeedButton_F2;
+    QPushButton* SpeedButton_F3;
+    QPushButton* SpeedButton_F4;
+    QPushButton* SpeedButton_F5;
+    QPushButton* SpeedButton_F6;
+    QPushButton* SpeedButton_F7;
+    QPushButton* SpeedButton_F8;
+    QPushButton* SpeedButton_F9;
+    QPushButton* SpeedButton_F10;
+    QPushButton* SpeedButton_F11;
+    QPushButton* SpeedButton_F12;
+
+    // State values carried between reactions.
+    QString Label_CurrentDir;
+    QString Label_PrinterIndex;
+    QString Label_dpix;
+    QString Label_dpiy;
+
+    // Start-up and shutdown.
+    void FormShow();
+    void FormDestroy();
+    void SpeedButton_F2Click();
+
+    // Entry reactions: guidance line and caret.
+    void Edit_ZipEnter();
+    void Edit_Add1Enter();
+    void Edit_Add2Enter();
+    void Edit_Custo1Enter();
+    void Edit_telEnter();
+    void Edit_G1Enter();
+    void Edit_MyZipEnter();
+    void Edit_MyADD1Enter();
+    void Edit_MyADD2Enter();
+    void Edit_MyEnter();
+    void Edit_MyTELEnter();
+
+    void Edit_Warning();
+    void Edit_Cls();
+    void Edit_Cls_My();
+    void BitBtn_CLSClick();
+    void Edit_ZipChange();
+    void Edit_telChange();
+    void SpeedButton_ZIP2Click();
+    void SpeedButton_TEL2Click();
+
+    // Key reactions take the virtual key code: F2 113, Up 38, F7 118, F11 122, Enter 13.
+    // They return whether they used the key.
+    bool FormKeyDown(int key);
+    bool Edit_ZipKeyDown(int key);
+    bool Edit_TELKeyDown(int key);
+    bool Edit_G2KeyDown(int key);
+
+    void SpeedButton_F6Click();
+    void SpeedButton_F7Click();
+    void SpeedButton_F11Click();
+
+    void BitBtn_SendMailClick();
+    void BitBtn_WebHelpClick();
+
+    // Focus order: Enter, Up, Tab and Backtab follow it.
+    const std::vector<QWidget*>& focusOrder() const { return m_focusOrder; }
+    void focusNext(QWidget* from, bool forward);
+
+    // Printer registration and selection.
+    void SpeedButton_PRNSETClick();
+    void SpeedButton_PrnIdGetClick();
+    void BitBtn_PrnSetClick();
+    void BitBtn_PrnSet2Click();
+
+    // Slip type and print command.
+    void ComboBox_SELChange();
+
+    // Text transfer.
+    void BitBtn_1Click();
+    void BitBtn_MemoCLSClick();
+    void Memo1Change();
+    void Memo1Enter();
+
+    // Senders.
+    void SpeedButton_readMyClick();
+    void PageControl_MyChange();
+    void BitBtn_MyClick();
+    void CheckBox_MyClick();
+
+    // Settings file and sender files live in the working folder captured at start.
+    QString settingsPath() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct Field {
+        QLineEdit* edit;
+        int limitBytes; // 0: no limit
+        void (TForm_Main::*enter)();
+        QString before; // text before the user's current edit
+    };
+
+    void buildTransferPanel();
+    void buildRecipientPanel();
+    void buildSenderPanel();
+    void buildLowerPanel();
+    void buildPrinterGroup();
+    void buildTimeGroups();
+    void buildBottom();
+    void wireFields();
+    void wireChoices();
+    void buildFocusOrder();
+
+    void showGuidance(QLineEdit* edit, const QString& text);
+    void checkUserEdit(Field& field);
+    void toHalfWidth(QLineEdit* edit);
+    void untickOthers(QCheckBox* ticked, const std::vector<QCheckBox*>& set);
+    bool dispatchKey(QWidget* target, int key);
+    void guard(const std::function<void()>& reaction);
+
+    std::vector<Field> m_fields;
+    std::vector<QWidget*> m_focusOrder;
+    std::array<QPushButton*, 12> m_fnKeys{};
+    std::vector<QCheckBox*> m_time6, m_time7, m_notice;
+    int m_slipIndex = -1;
+    bool m_shown = false;
+    bool m_destroyed = false;
+};

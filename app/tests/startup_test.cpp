@@ -1,0 +1,182 @@
+// Start-up and shutdown in a private working folder: what the settings file restores, what the
+// end of a run writes, and a second start of the program.
+#include "window_fixture.h"
+
+#include "app/single_instance.h"
+#include "platform/codepage.h"
+#include "widgets/fonts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+QByteArray sjis(const char* utf8) {
+    return QByteArray::fromStdString(cp932::fromUtf8(utf8));
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+
+    void firstRunInEmptyFolder() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        QCOMPARE(w->windowTitle(), QStringLiteral("mivo　送り状印刷　< ゆうパック　> ver1.10"));
+        QCOMPARE(w->Label_CurrentDir, run.dir.path());
+        QCOMPARE(w->ComboBox_SEL->currentIndex(), 0);
+        QCOMPARE(w->ComboBox_FontSize->currentIndex(), 1);
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("-1"));
+        QCOMPARE(w->Edit_Zip->text(), QString());
+        QCOMPARE(w->DateTimePicker_1->date(), QDate::currentDate());
+        QVERIFY(w->CheckBox_Date_1->isChecked() && w->CheckBox_My->isChecked());
+        QVERIFY(w->Edit_Zip->hasFocus());
+        QVERIFY(!QFile::exists(run.dir.filePath(QStringLiteral("mivo_DUZIDOR.ini"))));
+
+        w->Edit_Zip->setText(QStringLiteral("１００－０００１"));
+        w->Edit_Custo1->setText(QStringLiteral("山田　太郎"));
+        w->Edit_MyTEL->setText(QStringLiteral("03-1111-2222"));
+        run.end();
+        QCOMPARE(
+            run.file(QStringLiteral("mivo_DUZIDOR.ini")),
+            QByteArray("[mv_DUZIDORprn]\r\nAddr_Font=1\r\nE_ZIP=100-0001\r\nE_AD1=\r\nE_AD2=\r\n"
+                       "E_CUS=") +
+                sjis("山田　太郎") +
+                QByteArray("\r\nE_TEL=\r\nE_G1=\r\nE_G2=\r\nE_G3=\r\nOP023My=\r\n"
+                           "OP023MyZip=\r\nOP023MyADD1=\r\nOP023MyADD2=\r\n"
+                           "OP023MyTEL=03-1111-2222\r\nComboBox_SEL=0\r\n"));
+    }
+
+    void nextRunRestoresTheSlipButNotTheChoices() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->Edit_Add1->setText(QStringLiteral("東京都千代田区"));
+        w->Edit_G3->setText(QStringLiteral("りんご"));
+        w->Edit_My->setText(QStringLiteral("ミボ商店"));
+        w->ComboBox_SEL->setCurrentIndex(4);
+        w->ComboBox_SELChange();
+        w->CheckBox_t73->setChecked(true);
+        w->CheckBox_n2->setChecked(true);
+        w->Edit_de_date1->setText(QStringLiteral("12"));
+        run.w.reset();
+        const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
+
+        run.w = std::make_unique<TForm_Main>();
+        run.w->show();
+        w = run.w.get();
+        QCOMPARE(w->Edit_Add1->text(), QStringLiteral("東京都千代田区"));
+        QCOMPARE(w->Edit_G3->text(), QStringLiteral("りんご"));
+        QCOMPARE(w->Edit_My->text(), QStringLiteral("ミボ商店"));
+        QCOMPARE(w->ComboBox_SEL->currentIndex(), 4);
+        QVERIFY(w->GroupBox_Time7->isVisible() && !w->GroupBox_Time6->isVisible());
+        QVERIFY(!w->CheckBox_t73->isChecked() && !w->CheckBox_n2->isChecked());
+        QCOMPARE(w->Edit_de_date1->text(), QString());
+        run.end();
+        QCOMPARE(run.file(QStringLiteral("mivo_DUZIDOR.ini")), saved);
+    }
+
+    void settingsRead_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<int>("slip");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("as the program writes it")
+            << QByteArray("[mv_DUZIDORprn]\r\nE_ZIP=123-4567\r\nComboBox_SEL=2\r\nAddr_Font=2\r\n"
+                          "mv_DUZIDORprn_Top=5\r\n")
+            << "123-4567" << 2 << 2 << "5";
+        QTest::newRow("other letter case, blanks around =")
+            << QByteArray("[MV_duzidorPRN]\r\n  e_zip =  123-4567 \r\nCOMBOBOX_SEL = 2\r\n"
+                          " addr_font= 2\r\nMV_DUZIDORPRN_TOP =5\r\n")
+            << "123-4567" << 2 << 2 << "5";
+        QTest::newRow("full-width zip, quoted")
+            << sjis("[mv_DUZIDORprn]\r\nE_ZIP=\"１２３\"\r\n") << "123" << 0 << 1 << "0";
+        QTest::newRow("slip type 9 starts on the first")
+            << QByteArray("[mv_DUZIDORprn]\r\nComboBox_SEL=9\r\n") << "" << 0 << 1 << "0";
+        QTest::newRow("print size 7 selects none")
+            << QByteArray("[mv_DUZIDORprn]\r\nAddr_Font=7\r\n") << "" << 0 << -1 << "0";
+        QTest::newRow("numbers that are not numbers")
+            << QByteArray("[mv_DUZIDORprn]\r\nAddr_Font=x\r\nComboBox_SEL=0x3\r\n"
+                          "mv_DUZIDORprn_Top=1.5\r\n")
+            << "" << 3 << 1 << "0";
+    }
+    void settingsRead() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, zip);
+        QFETCH(int, slip);
+        QFETCH(int, fontSize);
+        QFETCH(QString, top);
+        StartedWindow run({{QStringLiteral("mivo_DUZIDOR.ini"), content}});
+        QCOMPARE(run.w->Edit_Zip->text(), zip);
+        QCOMPARE(run.w->ComboBox_SEL->currentIndex(), slip);
+        QCOMPARE(run.w->ComboBox_FontSize->currentIndex(), fontSize);
+        QCOMPARE(run.w->Label_Prn_Top->text(), top);
+        run.end();
+        const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
+        QVERIFY(saved.contains("\r\nAddr_Font=" + QByteArray::number(fontSize) + "\r\n"));
+        QVERIFY(saved.contains("ComboBox_SEL=" + QByteArray::number(slip) + "\r\n"));
+    }
+
+    void unwritableFolderIsReportedAndTheRunEnds() {
+        StartedWindow run;
+        // A "folder" whose parent is a regular file cannot be written, even by root.
+        QFile plain(run.dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        run.w->Label_CurrentDir = plain.fileName() + QStringLiteral("/sub");
+        run.w->Edit_Zip->setText(QStringLiteral("1"));
+        run.end();
+        const QString path = plain.fileName() + QStringLiteral("/sub/mivo_DUZIDOR.ini");
+        QCOMPARE(mivo::MessageBox::shown().size(), 1);
+        QCOMPARE(mivo::MessageBox::shown()[0].kind, mivo::MessageBox::Kind::Error);
+        QCOMPARE(mivo::MessageBox::shown()[0].text, path + QStringLiteral(" に書き込めません"));
+    }
+
+    void secondStartRaisesTheFirstAndTouchesNothing() {
+        QTemporaryDir work, tmp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"),
+                   tmp.path()); // a lock of our own, apart from other runs
+        auto start = [&](QProcess& p) {
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(work.path());
+            p.start(QStringLiteral(MIVO_PROGRAM), {});
+        };
+        QProcess first;
+        start(first);
+        QVERIFY(first.waitForStarted());
+
+        // The first instance answers once it is up.
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+        const bool up = mivo::SingleInstance(mivo::appTitle()).askToRaise(20000);
+        qputenv("TMPDIR", oldTmp);
+        QVERIFY(up);
+        const QStringList before =
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        QProcess second;
+        start(second);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(before.isEmpty());
+
+        first.kill();
+        first.waitForFinished();
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

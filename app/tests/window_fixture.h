@@ -1,0 +1,60 @@
+#pragma once
+// A started-up entry window in a private working folder, with scripted message boxes.
+#include "app/form_main.h"
+#include "widgets/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct StartedWindow {
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    std::unique_ptr<TForm_Main> w;
+
+    // Files to put in the folder before start-up: name -> raw bytes.
+    explicit StartedWindow(const QList<QPair<QString, QByteArray>>& files = {}) {
+        for (const auto& [name, bytes] : files) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+        QDir::setCurrent(dir.path());
+        mivo::MessageBox::setScripted(true);
+        mivo::MessageBox::clearScript();
+        w = std::make_unique<TForm_Main>();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window did not become active");
+    }
+    ~StartedWindow() {
+        w.reset();
+        QDir::setCurrent(previousDir);
+    }
+    // Ends the run as the program does: the window goes, the slip is saved.
+    void end() { w.reset(); }
+
+    QByteArray file(const QString& name) const {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList questions() const {
+        QStringList out;
+        for (const auto& s : mivo::MessageBox::shown())
+            out << s.text;
+        return out;
+    }
+};
+
+// Text as an input method (or the keyboard of a Japanese user) delivers it.
+inline void commitText(QWidget* w, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
