@@ -1,10 +1,128 @@
-// Printer registration and selection of the entry window.
+// Printer registration and selection of the entry window: which printer and offsets each slip
+// type prints with, kept in "mivo_a500.ini".
 #include "app/form_main.h"
 
-void TForm_Main::SpeedButton_PRNSETClick() {}
+#include "app/sjis_text.h"
+#include "platform/codepage.h"
+#include "platform/intparse.h"
+#include "printer/mv_printers.h"
+#include "printer/registration.h"
+#include "printer/setup_dialog.h"
+#include "transfer/text_ops.h"
+#include "widgets/message_box.h"
 
-void TForm_Main::SpeedButton_PrnIdGetClick() {}
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
 
-void TForm_Main::BitBtn_PrnSetClick() {}
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// A text that should hold an integer and does not.
+class ConvertError : public std::runtime_error {
+public:
+    explicit ConvertError(const QString& text)
+        : std::runtime_error(
+              QStringLiteral("'%1' は有効な整数値ではありません").arg(text).toStdString()) {}
+};
+
+std::optional<int> toInteger(const QString& text) {
+    return mivo::parseInt32(text.toStdString());
+}
+
+int toIntegerOrThrow(const QString& text) {
+    if (const auto n = toInteger(text))
+        return *n;
+    throw ConvertError(text);
+}
+
+std::filesystem::path folderOf(const QString& dir) {
+    return std::filesystem::path(QFile::encodeName(dir).toStdString());
+}
+
+void fill(QComboBox* box, const QStringList& items) {
+    box->clear();
+    box->addItems(items);
+}
+
+} // namespace
+
+// Apply selection: bring the printer numbered Label_PrinterIndex into force and show it.
+void TForm_Main::SpeedButton_PRNSETClick() {
+    TMvPrinter& printer = SharedMvPrinter();
+    // The print server could not be asked when the printers were last listed: say so once.
+    if (const QString problem = printer.TakeSystemProblem(); !problem.isEmpty())
+        mivo::MessageBox::error(this, problem);
+
+    const int n = toIntegerOrThrow(Label_PrinterIndex);
+    try {
+        printer.SetIndex(n);
+    } catch (const EMVPrinterRangeError&) {
+        printer.SetIndex(0);
+        return;
+    }
+    try {
+        fill(ComboBox1, printer.GetPrinterNames());
+        ComboBox1->setCurrentIndex(printer.GetIndex());
+    } catch (const EMvPrinter&) {
+        ComboBox1->setEnabled(false);
+        return;
+    }
+    try {
+        fill(ComboBox2, printer.GetPaperSizeNames());
+        ComboBox2->setCurrentIndex(printer.GetPaperSizeIndex());
+    } catch (const EMvPrinter&) {
+        ComboBox2->setCurrentIndex(-1);
+    }
+    try {
+        fill(ComboBox3, printer.GetBinNames());
+        ComboBox3->setCurrentIndex(printer.GetBinIndex());
+    } catch (const EMvPrinter&) {
+        ComboBox3->setCurrentIndex(-1);
+    }
+}
+
+// Load registration of the slip type shown, then apply it.
+void TForm_Main::SpeedButton_PrnIdGetClick() {
+    const mivo::PrinterRegistration r = mivo::loadRegistration(
+        folderOf(Label_CurrentDir), mivo::toSjis(ComboBox_SEL->currentText()));
+    Label_PrinterIndex = mivo::fromSjis(r.prnNoIndex);
+    Label_Prn_Top->setText(mivo::fromSjis(r.top));
+    Label_Prn_Left->setText(mivo::fromSjis(r.left));
+    SpeedButton_PRNSETClick();
+}
+
+// Register printer: the setup dialog's printer becomes the slip type's, offsets unchanged.
+void TForm_Main::BitBtn_PrnSetClick() {
+    TMvPrinter& printer = SharedMvPrinter();
+    try {
+        SpeedButton_PrnIdGetClick();
+    } catch (const ConvertError&) {
+        // A registered index that is no number counts as 0 here, so that registering again
+        // repairs the section instead of failing on it for ever.
+    }
+    const int k = toInteger(Label_PrinterIndex).value_or(0);
+    if (k == printer.GetIndex())
+        printer.SetIndex(k);
+    else
+        printer.SetIndex(0);
+
+    TMvPrinterSetupDialog(this).Execute();
+
+    Label_PrinterIndex = QString::number(printer.GetIndex());
+    const std::string section = mivo::toSjis(ComboBox_SEL->currentText());
+    SpeedButton_PRNSETClick();
+
+    // The name is only a note beside the index: a character CP932 cannot hold is left out.
+    const std::string name =
+        transfer::Trim(cp932::fromUtf8Lossy(ComboBox1->currentText().toStdString(), nullptr));
+    mivo::PrinterRegistration r;
+    r.prnNoIndex = mivo::toSjis(Label_PrinterIndex);
+    r.top = mivo::toSjis(Label_Prn_Top->text());
+    r.left = mivo::toSjis(Label_Prn_Left->text());
+    mivo::saveRegistration(folderOf(Label_CurrentDir), section, name, r);
+}
 
 void TForm_Main::BitBtn_PrnSet2Click() {}

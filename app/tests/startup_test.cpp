@@ -34,7 +34,9 @@ private slots:
         QCOMPARE(w->Label_CurrentDir, run.dir.path());
         QCOMPARE(w->ComboBox_SEL->currentIndex(), 0);
         QCOMPARE(w->ComboBox_FontSize->currentIndex(), 1);
-        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("-1"));
+        // The slip type's registration replaces the settings file's -1: no section, printer 0.
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("0"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("0"));
         QCOMPARE(w->Edit_Zip->text(), QString());
         QCOMPARE(w->DateTimePicker_1->date(), QDate::currentDate());
         QVERIFY(w->CheckBox_Date_1->isChecked() && w->CheckBox_My->isChecked());
@@ -88,15 +90,16 @@ private slots:
         QTest::addColumn<QString>("zip");
         QTest::addColumn<int>("slip");
         QTest::addColumn<int>("fontSize");
+        // The offsets read here are replaced by the slip type's registration (none: "0").
         QTest::addColumn<QString>("top");
         QTest::newRow("as the program writes it")
             << QByteArray("[mv_DUZIDORprn]\r\nE_ZIP=123-4567\r\nComboBox_SEL=2\r\nAddr_Font=2\r\n"
                           "mv_DUZIDORprn_Top=5\r\n")
-            << "123-4567" << 2 << 2 << "5";
+            << "123-4567" << 2 << 2 << "0";
         QTest::newRow("other letter case, blanks around =")
             << QByteArray("[MV_duzidorPRN]\r\n  e_zip =  123-4567 \r\nCOMBOBOX_SEL = 2\r\n"
                           " addr_font= 2\r\nMV_DUZIDORPRN_TOP =5\r\n")
-            << "123-4567" << 2 << 2 << "5";
+            << "123-4567" << 2 << 2 << "0";
         QTest::newRow("full-width zip, quoted")
             << sjis("[mv_DUZIDORprn]\r\nE_ZIP=\"１２３\"\r\n") << "123" << 0 << 1 << "0";
         QTest::newRow("slip type 9 starts on the first")
@@ -146,6 +149,8 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"),
                    tmp.path()); // a lock of our own, apart from other runs
+        // Never the system's print server.
+        env.insert(QStringLiteral("CUPS_SERVER"), tmp.filePath(QStringLiteral("no-cups.sock")));
         auto start = [&](QProcess& p) {
             p.setProcessEnvironment(env);
             p.setWorkingDirectory(work.path());

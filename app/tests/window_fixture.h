@@ -1,6 +1,8 @@
 #pragma once
 // A started-up entry window in a private working folder, with scripted message boxes.
 #include "app/form_main.h"
+#include "printer/fake_platform.h"
+#include "printer/mv_printers.h"
 #include "widgets/message_box.h"
 
 #include <QApplication>
@@ -11,6 +13,13 @@
 #include <QtTest>
 
 #include <memory>
+
+// The print system the next StartedWindow runs on; without one, a scripted fake with the two
+// printers "P1" and "P2", so that no window test reaches a real print server.
+inline std::unique_ptr<mvprn::PrinterPlatform>& nextPrinterPlatform() {
+    static std::unique_ptr<mvprn::PrinterPlatform> platform;
+    return platform;
+}
 
 struct StartedWindow {
     QTemporaryDir dir;
@@ -25,6 +34,13 @@ struct StartedWindow {
                 f.write(bytes);
         }
         QDir::setCurrent(dir.path());
+        if (!nextPrinterPlatform()) {
+            auto fake = std::make_unique<mvprn::FakePrinterPlatform>();
+            fake->list = {mvprn::FakePrinter::standard(QStringLiteral("P1")),
+                          mvprn::FakePrinter::standard(QStringLiteral("P2"))};
+            nextPrinterPlatform() = std::move(fake);
+        }
+        SetSharedMvPrinterPlatform(std::move(nextPrinterPlatform()));
         mivo::MessageBox::setScripted(true);
         mivo::MessageBox::clearScript();
         w = std::make_unique<TForm_Main>();
@@ -35,6 +51,7 @@ struct StartedWindow {
     }
     ~StartedWindow() {
         w.reset();
+        ReleaseSharedMvPrinter();
         QDir::setCurrent(previousDir);
     }
     // Ends the run as the program does: the window goes, the slip is saved.

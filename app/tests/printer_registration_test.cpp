@@ -1,0 +1,235 @@
+// Printer registration per slip type, driven through the real entry window on the scripted
+// printer platform.
+#include "window_fixture.h"
+
+#include "platform/codepage.h"
+#include "platform/profile_file.h"
+#include "printer/pdf_destination.h"
+#include "printer/setup_dialog.h"
+#include "slip/slip_types.h"
+#include "widgets/fonts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace mvprn;
+
+namespace {
+
+std::string typeText(int type) {
+    return slip::slipTypes()[static_cast<std::size_t>(type)].sjis;
+}
+
+// A registration file with one section per (type, lines) pair.
+QPair<QString, QByteArray> registration(const QList<QPair<int, QByteArray>>& sections) {
+    QByteArray content;
+    for (const auto& [type, lines] : sections)
+        content += "[" + QByteArray::fromStdString(typeText(type)) + "]\r\n" + lines;
+    return {QStringLiteral("mivo_a500.ini"), content};
+}
+
+// The two standard fake printers; P2 is the system default.
+FakePrinterPlatform* installTwoPrinters() {
+    auto fake = std::make_unique<FakePrinterPlatform>();
+    fake->list = {FakePrinter::standard(QStringLiteral("P1")),
+                  FakePrinter::standard(QStringLiteral("P2"))};
+    fake->defaultName = QStringLiteral("P2");
+    FakePrinterPlatform* raw = fake.get();
+    nextPrinterPlatform() = std::move(fake);
+    return raw;
+}
+
+void chooseSlipType(TForm_Main* w, int type) {
+    w->ComboBox_SEL->setCurrentIndex(type);
+    emit w->ComboBox_SEL->activated(type);
+}
+
+QStringList items(QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+QStringList errors() {
+    QStringList list;
+    for (const auto& s : mivo::MessageBox::shown())
+        if (s.kind == mivo::MessageBox::Kind::Error)
+            list << s.text;
+    return list;
+}
+
+std::string registered(const StartedWindow& run, int type, const char* key) {
+    const mivo::ProfileFile file(run.dir.filePath(QStringLiteral("mivo_a500.ini")).toStdString());
+    return file.readString(typeText(type), key, "<missing>");
+}
+
+bool anyTimeTicked(TForm_Main* w) {
+    for (QCheckBox* c : w->GroupBox_Time6->findChildren<QCheckBox*>() +
+                            w->GroupBox_Time7->findChildren<QCheckBox*>())
+        if (c->isChecked())
+            return true;
+    return false;
+}
+
+} // namespace
+
+class PrinterRegistrationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+    void init() { TMvPrinterSetupDialog::setScripted(true); }
+    void cleanup() { TMvPrinterSetupDialog::setScripted(false); }
+
+    void slipTypeWithoutSectionPrintsOnPrinterZero() {
+        installTwoPrinters();
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(SharedMvPrinter().GetIndex(), 0);
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("0"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("0"));
+        QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("0"));
+        QCOMPARE(items(w->ComboBox1), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QCOMPARE(w->ComboBox2->currentText(), QStringLiteral("A4"));
+        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("上段"));
+    }
+
+    void switchingTypesSwitchesPrinterOffsetsAndTimeSlots() {
+        installTwoPrinters();
+        StartedWindow run({registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=5\r\nmvPrn_Left=-3\r\n"},
+                                         {1, "PrnNoIndex=0\r\nmvPrn_Top=7\r\nmvPrn_Left=8\r\n"}})});
+        TForm_Main* w = run.w.get();
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        QVERIFY(!w->GroupBox_Time6->isHidden() && w->GroupBox_Time7->isHidden());
+
+        // B5 by hand on P2, and a time slot ticked.
+        TMvPrinter& printer = SharedMvPrinter();
+        DeviceMode b5 = printer.CurrentDeviceMode();
+        b5.paperSize = 13;
+        printer.SetDevice(printer.PlatformIndex(), b5);
+        printer.Refresh();
+        w->CheckBox_t1->setChecked(true);
+
+        chooseSlipType(w, 1);
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("7"));
+        QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("8"));
+        QVERIFY(w->GroupBox_Time6->isHidden() && !w->GroupBox_Time7->isHidden());
+        QCOMPARE(w->GroupBox_Time7->pos(), QPoint(596, 23));
+        QVERIFY(!anyTimeTicked(w));
+        w->CheckBox_t73->setChecked(true);
+
+        chooseSlipType(w, 0);
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        QCOMPARE(w->ComboBox2->currentText(), QStringLiteral("A4")); // back to its defaults
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("5"));
+        QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("-3"));
+        QVERIFY(!w->GroupBox_Time6->isHidden() && w->GroupBox_Time7->isHidden());
+        QCOMPARE(w->GroupBox_Time6->pos(), QPoint(596, 24));
+        QVERIFY(!anyTimeTicked(w));
+        QCOMPARE(errors(), QStringList());
+    }
+
+    void indexBeyondThePrintersFallsBackWithoutRefreshing() {
+        installTwoPrinters();
+        StartedWindow run(
+            {registration({{0, "PrnNoIndex=1\r\n"}, {1, "PrnNoIndex=3\r\nmvPrn_Top=4\r\n"}})});
+        TForm_Main* w = run.w.get();
+        chooseSlipType(w, 1);
+        QCOMPARE(SharedMvPrinter().GetIndex(), 0);
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("3"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("4"));
+        QCOMPARE(items(w->ComboBox1), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2")); // the earlier selection
+        QCOMPARE(errors(), QStringList());
+    }
+
+    void registerPrinterWritesTheSectionOnOkAndOnCancel() {
+        installTwoPrinters();
+        StartedWindow run({registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=12\r\n"}})});
+        TForm_Main* w = run.w.get();
+
+        w->BitBtn_PrnSet->click(); // no answer queued: Cancel
+        QCOMPARE(TMvPrinterSetupDialog::shownCount(), 1);
+        QCOMPARE(registered(run, 0, "PrnName"), "P2");
+        QCOMPARE(registered(run, 0, "PrnNoIndex"), "1");
+        QCOMPARE(registered(run, 0, "mvPrn_Top"), "12");
+        QCOMPARE(registered(run, 0, "mvPrn_Left"), "0");
+
+        TMvPrinterSetupDialog::queueAnswer([](QDialog& d) {
+            d.findChild<QComboBox*>(QStringLiteral("ComboBox_Printer"))->setCurrentIndex(0);
+            d.findChild<QComboBox*>(QStringLiteral("ComboBox_Paper"))->setCurrentIndex(1);
+            d.findChild<QComboBox*>(QStringLiteral("ComboBox_Source"))->setCurrentIndex(1);
+            return true;
+        });
+        w->BitBtn_PrnSet->click();
+        QCOMPARE(registered(run, 0, "PrnName"), "P1");
+        QCOMPARE(registered(run, 0, "PrnNoIndex"), "0");
+        QCOMPARE(registered(run, 0, "mvPrn_Top"), "12");
+        // The choice of the dialog stays in force and is shown.
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QCOMPARE(w->ComboBox2->currentText(), QStringLiteral("B5"));
+        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("手差し"));
+        QCOMPARE(errors(), QStringList());
+    }
+
+    void emptyOffsetStaysEmpty() {
+        installTwoPrinters();
+        StartedWindow run({registration({{0, "mvPrn_Top=\r\n"}})});
+        QCOMPARE(run.w->Label_Prn_Top->text(), QString());
+        QCOMPARE(run.w->Label_Prn_Left->text(), QStringLiteral("0"));
+    }
+
+    void startWithoutUsablePrinters_data() {
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("only hidden printers")
+            << false << QStringLiteral("TMvPrinter.CheckNoPrinter: No Printer") << QStringList();
+        QTest::newRow("print server down")
+            << true << QStringLiteral("印刷サーバーに接続できません (fake)")
+            << QStringList{PdfDestinationPlatform::destinationName()};
+    }
+    void startWithoutUsablePrinters() {
+        QFETCH(bool, serverDown);
+        QFETCH(QString, error);
+        QFETCH(QStringList, shown);
+        auto fake = std::make_unique<FakePrinterPlatform>();
+        fake->list = {FakePrinter::standard(QStringLiteral("H1"), kAttributeHidden)};
+        fake->serverDown = serverDown;
+        if (serverDown)
+            nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(std::move(fake));
+        else
+            nextPrinterPlatform() = std::move(fake);
+        StartedWindow run;
+        QCOMPARE(errors(), QStringList{error}); // told once
+        QVERIFY(run.w->isVisible());
+        QCOMPARE(items(run.w->ComboBox1), shown);
+    }
+
+    void registeredIndexThatIsNoNumber() {
+        installTwoPrinters();
+        StartedWindow run({registration({{1, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\n"}})});
+        TForm_Main* w = run.w.get();
+        chooseSlipType(w, 1);
+        QCOMPARE(errors(), QStringList{QStringLiteral("'abc' は有効な整数値ではありません")});
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+
+        // Registering counts it as 0, and so repairs the section.
+        SharedMvPrinter().SetIndex(1);
+        w->BitBtn_PrnSet->click();
+        QCOMPARE(errors().size(), 1);
+        QCOMPARE(registered(run, 1, "PrnNoIndex"), "0");
+        QCOMPARE(registered(run, 1, "PrnName"), "P1");
+        QCOMPARE(registered(run, 1, "mvPrn_Top"), "9");
+    }
+};
+
+QTEST_MAIN(PrinterRegistrationTest)
+#include "printer_registration_test.moc"
