@@ -175,8 +175,13 @@ public:
     }
 
     QString defaultPrinter() override {
-        if (!m_enumerated)
-            enumerate();
+        if (!m_enumerated) {
+            try {
+                enumerate();
+            } catch (const PrinterSystemError&) {
+                return {}; // a server that cannot be asked names no default
+            }
+        }
         for (int i = 0; i < m_count; ++i)
             if (m_dests[i].is_default && !m_dests[i].instance)
                 return QString::fromUtf8(m_dests[i].name);

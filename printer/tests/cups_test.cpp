@@ -213,6 +213,8 @@ TEST(CupsServerMissing, AtStartOnlyThePdfDestinationIsListedAndTheUserIsTold) {
     auto printer = systemPrinter();
     EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
     EXPECT_TRUE(printer->TakeSystemProblem().contains(QStringLiteral("接続できません")));
+    printer->SetIndex(-1);
+    EXPECT_EQ(printer->GetIndex(), 0) << "the system default is the PDF destination";
 }
 
 TEST(CupsServerMissing, AServerThatNeverAnswersIsGivenUpOnInTime) {
