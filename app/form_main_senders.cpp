@@ -1,7 +1,24 @@
-// Sender profiles: the ten tabs and their files.
+// Sender profiles: the ten tabs, their files, and the colours of the sender fields.
 #include "app/form_main.h"
 
+#include "app/sjis_text.h"
+#include "senders/sender_file.h"
+#include "widgets/message_box.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTabBar>
+
+namespace {
+
+std::filesystem::path senderPath(const QString& dir, int tab) {
+    return std::filesystem::path(QFile::encodeName(dir).toStdString()) / senders::fileName(tab);
+}
+
+} // namespace
 
 void TForm_Main::Edit_Cls_My() {
     Edit_MyZip->clear();
@@ -11,10 +28,43 @@ void TForm_Main::Edit_Cls_My() {
     Edit_MyTEL->clear();
 }
 
-void TForm_Main::SpeedButton_readMyClick() {}
+void TForm_Main::SpeedButton_readMyClick() {
+    // The fields change only once the whole file has been read.
+    const senders::SenderProfile p =
+        senders::load(senderPath(Label_CurrentDir, PageControl_My->currentIndex()));
+    Edit_MyZip->setText(mivo::fromSjis(p.lines[0]));
+    Edit_MyADD1->setText(mivo::fromSjis(p.lines[1]));
+    Edit_MyADD2->setText(mivo::fromSjis(p.lines[2]));
+    Edit_My->setText(mivo::fromSjis(p.lines[3]));
+    Edit_MyTEL->setText(mivo::fromSjis(p.lines[4]));
+}
 
-void TForm_Main::PageControl_MyChange() {}
+void TForm_Main::PageControl_MyChange() {
+    SpeedButton_readMyClick();
+}
 
-void TForm_Main::BitBtn_MyClick() {}
+void TForm_Main::BitBtn_MyClick() {
+    if (!mivo::MessageBox::ask(this, QStringLiteral("ご依頼主を登録しますか?"))) {
+        Edit_MyZip->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    senders::SenderProfile p;
+    p.lines = {mivo::toSjis(Edit_MyZip->text()), mivo::toSjis(Edit_MyADD1->text()),
+               mivo::toSjis(Edit_MyADD2->text()), mivo::toSjis(Edit_My->text()),
+               mivo::toSjis(Edit_MyTEL->text())};
+    senders::save(senderPath(Label_CurrentDir, PageControl_My->currentIndex()), p);
+    mivo::MessageBox::inform(this, QStringLiteral("ご依頼主を登録しました"));
+    Panel_HelpMess->setText(QStringLiteral("    "));
+    Edit_MyZip->setFocus(Qt::OtherFocusReason);
+}
 
-void TForm_Main::CheckBox_MyClick() {}
+void TForm_Main::CheckBox_MyClick() {
+    const QColor background = CheckBox_My->isChecked()
+                                  ? Edit_MyZip->style()->standardPalette().color(QPalette::Base)
+                                  : QColor(128, 128, 128);
+    for (QLineEdit* e : {Edit_MyZip, Edit_MyADD1, Edit_MyADD2, Edit_My, Edit_MyTEL}) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, background);
+        e->setPalette(p);
+    }
+}

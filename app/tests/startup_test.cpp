@@ -28,7 +28,7 @@ private slots:
     void initTestCase() { mivo::registerFontSubstitutions(); }
 
     void firstRunInEmptyFolder() {
-        StartedWindow run;
+        StartedWindow run({}, false);
         TForm_Main* w = run.w.get();
         QCOMPARE(w->windowTitle(), QStringLiteral("mivo　送り状印刷　< ゆうパック　> ver1.10"));
         QCOMPARE(w->Label_CurrentDir, run.dir.path());
@@ -40,7 +40,12 @@ private slots:
         QCOMPARE(w->Edit_Zip->text(), QString());
         QCOMPARE(w->DateTimePicker_1->date(), QDate::currentDate());
         QVERIFY(w->CheckBox_Date_1->isChecked() && w->CheckBox_My->isChecked());
-        QVERIFY(w->Edit_Zip->hasFocus());
+        // The missing first sender is reported once; start-up stops before the focus step.
+        QCOMPARE(mivo::MessageBox::shown().size(), 1);
+        QCOMPARE(mivo::MessageBox::shown()[0].kind, mivo::MessageBox::Kind::Error);
+        QVERIFY(mivo::MessageBox::shown()[0].text.contains(
+            run.dir.filePath(QStringLiteral("my0.txt"))));
+        QCOMPARE(w->Panel_HelpMess->text(), QString());
         QVERIFY(!QFile::exists(run.dir.filePath(QStringLiteral("mivo_DUZIDOR.ini"))));
 
         w->Edit_Zip->setText(QStringLiteral("１００－０００１"));
@@ -71,6 +76,8 @@ private slots:
         run.w.reset();
         const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
 
+        // Without a readable first sender the sender of the last run stays on screen.
+        QVERIFY(QFile::remove(run.dir.filePath(QStringLiteral("my0.txt"))));
         run.w = std::make_unique<TForm_Main>();
         run.w->show();
         w = run.w.get();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // The print system the next StartedWindow runs on; without one, a scripted fake with the two
@@ -26,8 +27,16 @@ struct StartedWindow {
     QString previousDir = QDir::currentPath();
     std::unique_ptr<TForm_Main> w;
 
-    // Files to put in the folder before start-up: name -> raw bytes.
-    explicit StartedWindow(const QList<QPair<QString, QByteArray>>& files = {}) {
+    using Files = QList<QPair<QString, QByteArray>>;
+
+    // Files to put in the folder before start-up: name -> raw bytes. Unless told otherwise the
+    // first sender is registered (empty), so that start-up runs to its end.
+    explicit StartedWindow(Files files = {}, bool firstSenderRegistered = true) {
+        const bool hasFirst = std::any_of(files.begin(), files.end(), [](const auto& f) {
+            return f.first == QStringLiteral("my0.txt");
+        });
+        if (firstSenderRegistered && !hasFirst)
+            files.append({QStringLiteral("my0.txt"), QByteArray("\r\n\r\n\r\n\r\n\r\n")});
         for (const auto& [name, bytes] : files) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::WriteOnly))
