@@ -2,12 +2,18 @@
 #include "app/form_main.h"
 
 #include "app/sjis_text.h"
+#include "printer/mv_printers.h"
+#include "slip/print_command.h"
+#include "slip/renderer.h"
 #include "slip/slip_types.h"
 #include "widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 
 void TForm_Main::ComboBox_SELChange() {
     m_slipIndex = ComboBox_SEL->currentIndex();
@@ -31,6 +37,61 @@ void TForm_Main::ComboBox_SELChange() {
 }
 
 void TForm_Main::SpeedButton_F11Click() {
-    if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?")))
+    if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?"))) {
+        Edit_G1->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    TMvPrinter& printer = SharedMvPrinter();
+    // Measured in full before either value changes: a failure leaves both as they were.
+    const slip::JobResolution dpi = slip::measureJobResolution(printer);
+    Label_dpix = dpi.dpix;
+    Label_dpiy = dpi.dpiy;
+    slip::printSlipJob(printer, slip::Mv_d97_Dot(), slipEntry());
+}
+
+slip::SlipEntry TForm_Main::slipEntry() const {
+    using mivo::toSjis;
+    slip::SlipEntry e;
+    e.Edit_Zip = toSjis(Edit_Zip->text());
+    e.Edit_Add1 = toSjis(Edit_Add1->text());
+    e.Edit_Add2 = toSjis(Edit_Add2->text());
+    e.Edit_Custo1 = toSjis(Edit_Custo1->text());
+    e.Edit_tel = toSjis(Edit_tel->text());
+    e.Edit_MyZip = toSjis(Edit_MyZip->text());
+    e.Edit_MyADD1 = toSjis(Edit_MyADD1->text());
+    e.Edit_MyADD2 = toSjis(Edit_MyADD2->text());
+    e.Edit_My = toSjis(Edit_My->text());
+    e.Edit_MyTEL = toSjis(Edit_MyTEL->text());
+    e.CheckBox_My = CheckBox_My->isChecked();
+    e.Edit_G1 = toSjis(Edit_G1->text());
+    e.Edit_G2 = toSjis(Edit_G2->text());
+    e.Edit_G3 = toSjis(Edit_G3->text());
+    const QDate d = DateTimePicker_1->date();
+    e.DateTimePicker_1 = std::chrono::year{d.year()} / d.month() / d.day();
+    e.CheckBox_Date_1 = CheckBox_Date_1->isChecked();
+    e.Edit_de_date1 = toSjis(Edit_de_date1->text());
+    e.Edit_de_date2 = toSjis(Edit_de_date2->text());
+    e.CheckBox_t1 = CheckBox_t1->isChecked();
+    e.CheckBox_t2 = CheckBox_t2->isChecked();
+    e.CheckBox_t3 = CheckBox_t3->isChecked();
+    e.CheckBox_t4 = CheckBox_t4->isChecked();
+    e.CheckBox_t5 = CheckBox_t5->isChecked();
+    e.CheckBox_t6 = CheckBox_t6->isChecked();
+    e.CheckBox_t71 = CheckBox_t71->isChecked();
+    e.CheckBox_t72 = CheckBox_t72->isChecked();
+    e.CheckBox_t73 = CheckBox_t73->isChecked();
+    e.CheckBox_t74 = CheckBox_t74->isChecked();
+    e.CheckBox_t75 = CheckBox_t75->isChecked();
+    e.CheckBox_t76 = CheckBox_t76->isChecked();
+    e.CheckBox_t77 = CheckBox_t77->isChecked();
+    e.CheckBox_n1 = CheckBox_n1->isChecked();
+    e.CheckBox_n2 = CheckBox_n2->isChecked();
+    e.ComboBox_SELIndex = ComboBox_SEL->currentIndex();
+    e.ComboBox_SEL = e.ComboBox_SELIndex < 0 ? std::string() : toSjis(ComboBox_SEL->currentText());
+    e.ComboBox_FontSize = ComboBox_FontSize->currentIndex();
+    e.Label_Prn_Top = toSjis(Label_Prn_Top->text());
+    e.Label_Prn_Left = toSjis(Label_Prn_Left->text());
+    e.Label_dpix = toSjis(Label_dpix);
+    e.Label_dpiy = toSjis(Label_dpiy);
+    return e;
 }

@@ -30,6 +30,11 @@ int toDevice(int units, std::int64_t scale10k, int offset) {
     return static_cast<int>(pos);
 }
 
+TMv_d97_Dot& Mv_d97_Dot() {
+    static TMv_d97_Dot holder;
+    return holder;
+}
+
 namespace {
 
 struct Point {

@@ -80,10 +80,11 @@ private slots:
         QTest::newRow("Up in sender zip")
             << "Edit_MyZip" << int(Qt::Key_Up) << none << "CheckBox_My"
             << "";
+        // The question answered No sends the focus to the first goods line.
         QTest::newRow("F11 prints from any field")
-            << "Edit_Custo1" << int(Qt::Key_F11) << none << "Edit_Custo1"
+            << "Edit_Custo1" << int(Qt::Key_F11) << none << "Edit_G1"
             << "印刷しますか?";
-        QTest::newRow("F11 in zip") << "Edit_Zip" << int(Qt::Key_F11) << none << "Edit_Zip"
+        QTest::newRow("F11 in zip") << "Edit_Zip" << int(Qt::Key_F11) << none << "Edit_G1"
                                     << "印刷しますか?";
         QTest::newRow("F11 in memo does nothing") << "Memo1" << int(Qt::Key_F11) << none << "Memo1"
                                                   << "";

@@ -1,6 +1,8 @@
 #pragma once
 // The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
 // start-up and shutdown that restore and save the last slip.
+#include "slip/slip_entry.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -177,6 +179,8 @@ public:
 
     // Slip type and print command.
     void ComboBox_SELChange();
+    // What the renderer prints: the fields and state values as they are now.
+    slip::SlipEntry slipEntry() const;
 
     // Text transfer.
     void BitBtn_1Click();

@@ -44,6 +44,9 @@ public:
     FontStyles Label2Style = styles(FontStyle::Bold);
 };
 
+// The program's one renderer holder; the program entry creates it right after the entry window.
+TMv_d97_Dot& Mv_d97_Dot();
+
 // Face names the layouts request.
 inline constexpr std::string_view kFaceMincho = "ＭＳ Ｐ明朝";
 inline constexpr std::string_view kFaceLucida = "Lucida Sans Unicode";

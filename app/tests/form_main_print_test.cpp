@@ -1,0 +1,136 @@
+// F11 in the entry window: the question, the resolution figures, and the job on a scripted
+// printer, including the failures that must leave no job behind.
+#include "window_fixture.h"
+
+#include "printer/fake_platform.h"
+#include "printer/mv_printers.h"
+#include "widgets/fonts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using mivo::MessageBox;
+using namespace mvprn;
+
+namespace {
+
+// Installs a scripted print system with one printer; the program's printer object owns it.
+FakePrinterPlatform* installPrinter(Resolution res, std::optional<std::int16_t> scale) {
+    auto platform = std::make_unique<FakePrinterPlatform>();
+    FakePrinter p = FakePrinter::standard(QStringLiteral("P1"));
+    p.resolution = res;
+    if (scale) {
+        p.defaults.fields |= DM_SCALE;
+        p.defaults.scale = *scale;
+    }
+    platform->list = {p};
+    platform->defaultName = QStringLiteral("P1");
+    FakePrinterPlatform* raw = platform.get();
+    SetSharedMvPrinterPlatform(std::move(platform));
+    return raw;
+}
+
+QList<MessageBox::Shown> errors() {
+    QList<MessageBox::Shown> out;
+    for (const auto& s : MessageBox::shown())
+        if (s.kind == MessageBox::Kind::Error)
+            out << s;
+    return out;
+}
+
+} // namespace
+
+class FormMainPrintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+    void cleanup() { ReleaseSharedMvPrinter(); }
+
+    void noPrintsNothingAndGoesToTheGoods() {
+        FakePrinterPlatform* fake = installPrinter({600, 600}, std::nullopt);
+        StartedWindow s;
+        s.w->Label_dpix = QStringLiteral("123");
+        s.w->Label_dpiy = QStringLiteral("456");
+        s.w->Edit_Zip->setFocus();
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(false);
+        QTest::keyClick(s.w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(s.questions(), QStringList{QStringLiteral("印刷しますか?")});
+        QCOMPARE(s.w->Label_dpix, QStringLiteral("123"));
+        QCOMPARE(s.w->Label_dpiy, QStringLiteral("456"));
+        QCOMPARE(QApplication::focusWidget(), s.w->Edit_G1);
+        QVERIFY(fake->submitted.empty());
+    }
+
+    void yesMeasuresAndPrintsOneJob_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("scale"); // -1: the driver has no scale
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("600 dpi, no scale") << 600 << -1 << QStringLiteral("600");
+        QTest::newRow("360 dpi at scale 50") << 360 << 50 << QStringLiteral("720");
+    }
+    void yesMeasuresAndPrintsOneJob() {
+        QFETCH(int, dpi);
+        QFETCH(int, scale);
+        QFETCH(QString, figure);
+        FakePrinterPlatform* fake = installPrinter(
+            {dpi, dpi}, scale < 0 ? std::nullopt : std::optional<std::int16_t>(scale));
+        StartedWindow s;
+        s.w->Edit_Zip->setText(QStringLiteral("123-4567"));
+        s.w->Edit_G2->setFocus();
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        QTest::keyClick(s.w->Edit_G2, Qt::Key_F11);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(s.w->Label_dpix, figure);
+        QCOMPARE(s.w->Label_dpiy, figure);
+        QCOMPARE(int(fake->submitted.size()), 1);
+        QCOMPARE(fake->submitted[0].title, QStringLiteral("mivo_DUZIDOR  "));
+        QCOMPARE(QApplication::focusWidget(), s.w->Edit_G2); // the window is left as it was
+        QCOMPARE(s.w->Edit_Zip->text(), QStringLiteral("123-4567"));
+    }
+
+    // Every failure reaches the error box and leaves no job, open or queued.
+    void failuresLeaveNoJob_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("renderer error")
+            << -1 << QStringLiteral("abc") << QStringLiteral("'abc' is not a valid integer value")
+            << true;
+        QTest::newRow("scale 0") << 0 << QStringLiteral("0") << QStringLiteral("Division by zero")
+                                 << false;
+    }
+    void failuresLeaveNoJob() {
+        QFETCH(int, scale);
+        QFETCH(QString, left);
+        QFETCH(QString, message);
+        QFETCH(bool, measured);
+        FakePrinterPlatform* fake = installPrinter(
+            {600, 600}, scale < 0 ? std::nullopt : std::optional<std::int16_t>(scale));
+        StartedWindow s;
+        s.w->Label_Prn_Left->setText(left);
+        s.w->Label_dpix = QStringLiteral("1");
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        QTest::keyClick(s.w->Edit_Zip, Qt::Key_F11);
+        const auto shown = errors();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(message), qPrintable(shown[0].text));
+        QVERIFY(fake->submitted.empty());
+        QCOMPARE(SharedMvPrinter().GetCanvas(), nullptr);
+        QCOMPARE(s.w->Label_dpix, measured ? QStringLiteral("600") : QStringLiteral("1"));
+
+        if (measured) {
+            // The aborted job is gone: the next slip prints.
+            s.w->Label_Prn_Left->setText(QStringLiteral("0"));
+            MessageBox::queueAnswer(true);
+            QTest::keyClick(s.w->Edit_Zip, Qt::Key_F11);
+            QCOMPARE(int(fake->submitted.size()), 1);
+        }
+    }
+};
+
+QTEST_MAIN(FormMainPrintTest)
+#include "form_main_print_test.moc"
