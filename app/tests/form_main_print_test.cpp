@@ -14,7 +14,7 @@ using namespace mvprn;
 
 namespace {
 
-// Installs a scripted print system with one printer; the program's printer object owns it.
+// The scripted print system with one printer that the next window starts on.
 FakePrinterPlatform* installPrinter(Resolution res, std::optional<std::int16_t> scale) {
     auto platform = std::make_unique<FakePrinterPlatform>();
     FakePrinter p = FakePrinter::standard(QStringLiteral("P1"));
@@ -26,7 +26,7 @@ FakePrinterPlatform* installPrinter(Resolution res, std::optional<std::int16_t> 
     platform->list = {p};
     platform->defaultName = QStringLiteral("P1");
     FakePrinterPlatform* raw = platform.get();
-    SetSharedMvPrinterPlatform(std::move(platform));
+    nextPrinterPlatform() = std::move(platform);
     return raw;
 }
 
@@ -44,7 +44,6 @@ class FormMainPrintTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { mivo::registerFontSubstitutions(); }
-    void cleanup() { ReleaseSharedMvPrinter(); }
 
     void noPrintsNothingAndGoesToTheGoods() {
         FakePrinterPlatform* fake = installPrinter({600, 600}, std::nullopt);
