@@ -12,7 +12,7 @@
 namespace slip {
 
 ConvertError::ConvertError(std::string_view sjisText)
-    : std::runtime_error("'" + cp932::toUtf8Lossy(sjisText) + "' is not a valid integer value") {}
+    : std::runtime_error("'" + cp932::toUtf8Lossy(sjisText) + "' は有効な整数値ではありません") {}
 
 std::int64_t scaleFromDpi(std::int32_t dpi) {
     // dpi x 10000 / 160 = dpi x 125 / 2: only an odd product has a half to round.

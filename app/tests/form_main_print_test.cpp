@@ -96,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("measured");
         QTest::newRow("renderer error")
-            << -1 << QStringLiteral("abc") << QStringLiteral("'abc' is not a valid integer value")
+            << -1 << QStringLiteral("abc") << QStringLiteral("'abc' は有効な整数値ではありません")
             << true;
         QTest::newRow("scale 0") << 0 << QStringLiteral("0") << QStringLiteral("Division by zero")
                                  << false;

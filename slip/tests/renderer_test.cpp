@@ -396,10 +396,10 @@ TEST(SlipLayout, BadStateValueFailsBeforeAnythingIsDrawn) {
         std::string message;
     };
     const Case cases[] = {
-        {&SlipEntry::Label_dpix, "", "'' is not a valid integer value"},
-        {&SlipEntry::Label_dpiy, "6OO", "'6OO' is not a valid integer value"},
-        {&SlipEntry::Label_Prn_Top, "1.5", "'1.5' is not a valid integer value"},
-        {&SlipEntry::Label_Prn_Left, sj("－２０"), "'－２０' is not a valid integer value"},
+        {&SlipEntry::Label_dpix, "", "'' は有効な整数値ではありません"},
+        {&SlipEntry::Label_dpiy, "6OO", "'6OO' は有効な整数値ではありません"},
+        {&SlipEntry::Label_Prn_Top, "1.5", "'1.5' は有効な整数値ではありません"},
+        {&SlipEntry::Label_Prn_Left, sj("－２０"), "'－２０' は有効な整数値ではありません"},
     };
     for (const auto& c : cases) {
         SlipEntry e = fullSlip(T712);

@@ -218,7 +218,8 @@ private slots:
         p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(p.readAllStandardError().contains("'abc' is not a valid integer value"));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .contains(QStringLiteral("'abc' は有効な整数値ではありません")));
         QVERIFY(!QFile::exists(out)); // a failed render leaves no file behind
 
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

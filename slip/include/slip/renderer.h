@@ -10,8 +10,8 @@
 
 namespace slip {
 
-// A state value that should hold an integer does not. The message is the one users know from
-// the original program: "'abc' is not a valid integer value".
+// A state value that should hold an integer does not: "'abc' は有効な整数値ではありません",
+// the same words the printer registration uses for its integers.
 class ConvertError : public std::runtime_error {
 public:
     explicit ConvertError(std::string_view sjisText);
