@@ -1,10 +1,90 @@
-// Text transfer from the memo into the recipient fields.
+// Text transfer from the memo into the recipient fields. The rules live in mivo_transfer; this
+// side moves the memo and the five fields between the widgets and code page 932.
 #include "app/form_main.h"
+#include "app/sjis_text.h"
+#include "platform/codepage.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_json.h"
+#include "widgets/message_box.h"
 
-void TForm_Main::BitBtn_1Click() {}
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
-void TForm_Main::BitBtn_MemoCLSClick() {}
+namespace {
 
-void TForm_Main::Memo1Change() {}
+QString memoText(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& line : lines)
+        out << mivo::fromSjis(line);
+    return out.join(QLatin1Char('\n'));
+}
 
-void TForm_Main::Memo1Enter() {}
+QString listOf(const std::vector<char32_t>& chars) {
+    QStringList out;
+    for (char32_t c : chars)
+        out << QString::fromUcs4(&c, 1);
+    return out.join(QStringLiteral(" "));
+}
+
+} // namespace
+
+void TForm_Main::BitBtn_1Click() {
+    transfer::TransferState& s = m_transfer;
+    transfer::PastedText pasted = transfer::ReadPastedText(Memo1->toPlainText().toStdString());
+    s.Memo1 = std::move(pasted.lines);
+    s.Edit_Zip = mivo::toSjis(Edit_Zip->text());
+    s.Edit_Add1 = mivo::toSjis(Edit_Add1->text());
+    s.Edit_Add2 = mivo::toSjis(Edit_Add2->text());
+    s.Edit_Custo1 = mivo::toSjis(Edit_Custo1->text());
+    s.Edit_tel = mivo::toSjis(Edit_tel->text());
+
+    const transfer::TransferResult result = transfer::BitBtn_1Click(s);
+
+    Memo1->setPlainText(memoText(s.Memo1));
+    Memo1->moveCursor(QTextCursor::Start);
+    Memo1->verticalScrollBar()->setValue(0);
+    Memo1->horizontalScrollBar()->setValue(0);
+    if (result == transfer::TransferResult::NoText) {
+        mivo::MessageBox::inform(this, QStringLiteral("転送テキストがありません"));
+    } else {
+        Edit_Cls();
+        Edit_Zip->setText(mivo::fromSjis(s.Edit_Zip));
+        Edit_Add1->setText(mivo::fromSjis(s.Edit_Add1));
+        Edit_Add2->setText(mivo::fromSjis(s.Edit_Add2));
+        Edit_Custo1->setText(mivo::fromSjis(s.Edit_Custo1));
+        Edit_tel->setText(mivo::fromSjis(s.Edit_tel));
+        SpeedButton_ZIP2Click();
+        SpeedButton_TEL2Click();
+        Edit_Zip->setFocus(Qt::OtherFocusReason);
+    }
+    Edit_Warning();
+    // Written last, so the guidance of Edit_Zip's entry does not hide it.
+    if (!pasted.leftOut.empty())
+        Panel_HelpMess->setText(QStringLiteral("送り状に使えない文字を除いて転送しました: ") +
+                                listOf(pasted.leftOut));
+}
+
+void TForm_Main::BitBtn_MemoCLSClick() {
+    Memo1->clear();
+    transfer::BitBtn_MemoCLSClick(m_transfer);
+    Memo1Change();
+}
+
+void TForm_Main::Memo1Change() {
+    // Silver while empty; a memo holding only line breaks is not empty.
+    QPalette p = Memo1->palette();
+    p.setColor(QPalette::Base, Memo1->document()->isEmpty()
+                                   ? QColor(0xC0, 0xC0, 0xC0)
+                                   : QApplication::palette().color(QPalette::Base));
+    Memo1->setPalette(p);
+}
+
+void TForm_Main::Memo1Enter() {
+    Panel_HelpMess->setText(
+        QStringLiteral("テキストを貼り付けることができます　７行以内に収めてください"));
+}

@@ -2,6 +2,7 @@
 // The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
 // start-up and shutdown that restore and save the last slip.
 #include "slip/slip_entry.h"
+#include "transfer/transfer.h"
 
 #include <QString>
 #include <QWidget>
@@ -233,6 +234,8 @@ private:
     std::vector<QWidget*> m_focusOrder;
     std::array<QPushButton*, 12> m_fnKeys{};
     std::vector<QCheckBox*> m_time6, m_time7, m_notice;
+    // The transfer's hidden controls (Label_org, Label_46, MvNumEdit_ZenChk …) and Memo2.
+    transfer::TransferState m_transfer;
     int m_slipIndex = -1;
     bool m_shown = false;
     bool m_destroyed = false;
