@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace mvprn {
@@ -71,6 +72,9 @@ struct Details {
     int defaultMedia = -1;
     int defaultSource = -1;
     Resolution resolution{kCupsFallbackDpi, kCupsFallbackDpi};
+    // Kept for the jobs: asking the server for them again costs two requests per print.
+    std::shared_ptr<cups_dest_t> dest;
+    std::shared_ptr<cups_dinfo_t> info;
 };
 
 QString noSuchPrinter(const QString& name) {
@@ -96,9 +100,11 @@ DestInfo destInfo(http_t* http, cups_dest_t* dest, const QString& name) {
 class CupsJob : public PageJob {
 public:
     CupsJob(QString printer, const QPageLayout& layout, int dpi, const QString& title,
-            std::string media, std::string source)
+            std::string media, std::string source, std::shared_ptr<cups_dest_t> dest,
+            std::shared_ptr<cups_dinfo_t> info)
         : m_printer(std::move(printer)), m_title(title), m_media(std::move(media)),
-          m_source(std::move(source)), m_page(layout, dpi, title) {}
+          m_source(std::move(source)), m_dest(std::move(dest)), m_info(std::move(info)),
+          m_page(layout, dpi, title) {}
 
     QPainter* painter() override { return m_page.painter(); }
     void abort() override {}
@@ -106,8 +112,8 @@ public:
     void finish() override {
         const QByteArray pdf = m_page.finish();
         Http http = connectToServer();
-        Dest dest = namedDest(http.get(), m_printer);
-        DestInfo info = destInfo(http.get(), dest.get(), m_printer);
+        cups_dest_t* const dest = m_dest.get();
+        cups_dinfo_t* const info = m_info.get();
 
         int count = 0;
         cups_option_t* options = nullptr;
@@ -118,8 +124,8 @@ public:
         const QByteArray title = m_title.toUtf8();
 
         int jobId = 0;
-        const ipp_status_t created = cupsCreateDestJob(http.get(), dest.get(), info.get(), &jobId,
-                                                       title.constData(), count, options);
+        const ipp_status_t created =
+            cupsCreateDestJob(http.get(), dest, info, &jobId, title.constData(), count, options);
         cupsFreeOptions(count, options);
         if (failed(created) || jobId <= 0) {
             if (created == IPP_STATUS_ERROR_NOT_FOUND)
@@ -128,20 +134,18 @@ public:
                      .arg(m_printer, lastCupsError()));
         }
 
-        bool sent =
-            cupsStartDestDocument(http.get(), dest.get(), info.get(), jobId, title.constData(),
-                                  CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+        bool sent = cupsStartDestDocument(http.get(), dest, info, jobId, title.constData(),
+                                          CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
         sent = sent &&
                cupsWriteRequestData(http.get(), pdf.constData(), static_cast<size_t>(pdf.size())) ==
                    HTTP_STATUS_CONTINUE;
-        const bool finished =
-            sent && !failed(cupsFinishDestDocument(http.get(), dest.get(), info.get()));
+        const bool finished = sent && !failed(cupsFinishDestDocument(http.get(), dest, info));
         if (!finished) {
             const QString why = lastCupsError();
             // No half-submitted job may stay in the queue.
             try {
                 Http again = connectToServer();
-                cupsCancelDestJob(again.get(), dest.get(), jobId);
+                cupsCancelDestJob(again.get(), dest, jobId);
             } catch (const PrinterSystemError&) {
                 // The server is gone, and the unfinished job with it.
             }
@@ -155,6 +159,8 @@ private:
     QString m_title;
     std::string m_media;
     std::string m_source;
+    std::shared_ptr<cups_dest_t> m_dest;
+    std::shared_ptr<cups_dinfo_t> m_info;
     PdfPage m_page;
 };
 
@@ -251,7 +257,8 @@ public:
         const int b = mode.defaultSource - 1;
         if (b >= 0 && b < static_cast<int>(d.sources.size()))
             source = d.sources[static_cast<std::size_t>(b)];
-        return std::make_unique<CupsJob>(printer, layout, d.resolution.y, title, media, source);
+        return std::make_unique<CupsJob>(printer, layout, d.resolution.y, title, media, source,
+                                         d.dest, d.info);
     }
 
 private:
@@ -344,6 +351,8 @@ private:
             if (x > 0 && y > 0)
                 out.resolution = {x, y};
         }
+        out.dest.reset(dest.release(), DestFree{});
+        out.info.reset(info.release(), InfoFree{});
         return m_details.emplace(printer, std::move(out)).first->second;
     }
 
