@@ -1,0 +1,139 @@
+#include "printer/form_slip97yprn.h"
+
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+#include "platform/profile_file.h"
+#include "transfer/text_ops.h"
+#include "widgets/message_box.h"
+#include "widgets/mv_num_edit.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include <filesystem>
+
+namespace {
+
+QLabel* marginLabel(const QString& caption, int top, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(6, top, 72, 13);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    label->setFont(f);
+    return label;
+}
+
+TMvNumEdit* offsetBox(int top, QWidget* parent) {
+    auto* box = new TMvNumEdit(parent);
+    box->setErrorBeep(false);
+    box->setDecimalLength(0);
+    box->setGeometry(82, top, 50, 20);
+    box->setAutoSize(true); // the height follows the font, as the box's own default says
+    return box;
+}
+
+std::string sjis(const QString& text) {
+    return cp932::fromUtf8(text.toStdString());
+}
+
+} // namespace
+
+TForm_SLIP97YPrn::TForm_SLIP97YPrn(const MainFields& main, QWidget* parent)
+    : QDialog(parent), m_main(main) {
+    setObjectName(QStringLiteral("Form_SLIP97YPrn"));
+    setWindowTitle(QStringLiteral("印字位置調整"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("印字位置調整セット"), this);
+    GroupBox1->setGeometry(20, 20, 142, 71);
+    Label5 = marginLabel(QStringLiteral("TOPﾏｰｼﾞﾝ"), 17, GroupBox1);
+    MvNumEdit_TOP = offsetBox(15, GroupBox1);
+    MvNumEdit_TOP->setObjectName(QStringLiteral("MvNumEdit_TOP"));
+    Label6 = marginLabel(QStringLiteral("LEFTﾏｰｼﾞﾝ"), 41, GroupBox1);
+    MvNumEdit_LEFT = offsetBox(39, GroupBox1);
+    MvNumEdit_LEFT->setObjectName(QStringLiteral("MvNumEdit_LEFT"));
+
+    BitBtn_MRGN = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                  QStringLiteral("印字位置登録"), this);
+    BitBtn_MRGN->setObjectName(QStringLiteral("BitBtn_MRGN"));
+    BitBtn_MRGN->setGeometry(30, 98, 122, 25);
+    // Enter only clicks the button once the focus is on it, never from the boxes.
+    BitBtn_MRGN->setAutoDefault(false);
+
+    setTabOrder(MvNumEdit_TOP, MvNumEdit_LEFT);
+    setTabOrder(MvNumEdit_LEFT, BitBtn_MRGN);
+
+    MvNumEdit_TOP->setOnKeyDown([this](TMvNumEdit&, int& key, Qt::KeyboardModifiers shift) {
+        mivo::guarded(this, [&] { MvNumEdit_TOPKeyDown(key, shift); });
+    });
+    MvNumEdit_LEFT->setOnKeyDown([this](TMvNumEdit&, int& key, Qt::KeyboardModifiers shift) {
+        mivo::guarded(this, [&] { MvNumEdit_LEFTKeyDown(key, shift); });
+    });
+    connect(BitBtn_MRGN, &QPushButton::clicked, this,
+            [this] { mivo::guarded(this, [this] { BitBtn_MRGNClick(); }); });
+}
+
+void TForm_SLIP97YPrn::showEvent(QShowEvent* e) {
+    mivo::guarded(this, [this] { FormShow(); });
+    QDialog::showEvent(e);
+}
+
+void TForm_SLIP97YPrn::FormShow() {
+    // 190 x 160 is the outer size; the frame the window system adds comes off the client.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setFixedSize(QSize(190, 160) - frame);
+    MvNumEdit_TOP->setText(m_main.Label_Prn_Top->text());
+    MvNumEdit_LEFT->setText(m_main.Label_Prn_Left->text());
+    MvNumEdit_TOP->setFocus(Qt::OtherFocusReason);
+    MvNumEdit_TOP->SelectAll();
+}
+
+void TForm_SLIP97YPrn::BitBtn_MRGNClick() {
+    const std::string section = sjis(m_main.ComboBox_SEL->currentText());
+    if (!mivo::MessageBox::ask(this, QStringLiteral("印字位置調整の余白を登録しますか?")))
+        return;
+
+    // The four keys go into the file in one replacement, so a failed write leaves the old
+    // registration whole.
+    const std::filesystem::path file =
+        std::filesystem::path(m_main.Label_CurrentDir->toStdString()) / "mivo_a500.ini";
+    std::string content;
+    mivo::readWholeFile(file, content);
+    using mivo::ProfileFile;
+    content = ProfileFile::withValue(content, section, "PrnName",
+                                     transfer::Trim(sjis(m_main.ComboBox1->currentText())));
+    content =
+        ProfileFile::withValue(content, section, "PrnNoIndex", sjis(*m_main.Label_PrinterIndex));
+    content = ProfileFile::withValue(content, section, "mvPrn_Top", sjis(MvNumEdit_TOP->Text()));
+    content = ProfileFile::withValue(content, section, "mvPrn_Left", sjis(MvNumEdit_LEFT->Text()));
+    mivo::writeFileAtomically(file, content);
+
+    m_main.Label_Prn_Top->setText(MvNumEdit_TOP->Text());
+    m_main.Label_Prn_Left->setText(MvNumEdit_LEFT->Text());
+    accept();
+}
+
+void TForm_SLIP97YPrn::MvNumEdit_TOPKeyDown(int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        focusNextPrevChild(true);
+        key = 0;
+    }
+}
+
+void TForm_SLIP97YPrn::MvNumEdit_LEFTKeyDown(int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        focusNextPrevChild(true);
+        key = 0;
+    } else if (key == Qt::Key_Up) {
+        focusNextPrevChild(false);
+        key = 0;
+    }
+}
