@@ -164,6 +164,30 @@ private slots:
         QCOMPARE(h.edit->Text(), QStringLiteral("-"));
     }
 
+    void mouse() {
+        Host h;
+        h.edit->setText(QStringLiteral("12"));
+        h.after->setFocus();
+        const QPoint inside(h.edit->width() - 8, h.edit->height() / 2); // over the digits
+        QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
+        QVERIFY(h.edit->hasFocus());
+        QVERIFY(!h.edit->Selected()); // the click drops what the focus selected
+        QTest::mouseDClick(h.edit, Qt::LeftButton, {}, inside);
+        QVERIFY(h.edit->Selected());
+        QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
+        QVERIFY(h.edit->Selected()); // the press right after a double click keeps it
+        QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
+        QVERIFY(!h.edit->Selected());
+        QMouseEvent drag(QEvent::MouseMove, inside, h.edit->mapToGlobal(inside), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.edit, &drag);
+        QVERIFY(h.edit->Selected());
+
+        h.after->setFocus();
+        QTest::mouseClick(h.edit, Qt::RightButton, {}, QPoint(1, 1)); // on the frame
+        QVERIFY(h.edit->hasFocus());
+    }
+
     void clipboardRoundTripAndUndo() {
         Host h;
         h.edit->setText(QStringLiteral("1234567"));
