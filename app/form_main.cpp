@@ -2,6 +2,7 @@
 // colour and tooltip. The reactions live in the other form_main_*.cpp files.
 #include "app/form_main.h"
 
+#include "printer/form_slip97yprn.h"
 #include "slip/slip_types.h"
 
 #include <QCheckBox>
@@ -117,6 +118,9 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
     wireFields();
     wireChoices();
     buildFocusOrder();
+    Form_SLIP97YPrn = new TForm_SLIP97YPrn({Label_Prn_Top, Label_Prn_Left, ComboBox_SEL, ComboBox1,
+                                            &Label_PrinterIndex, &Label_CurrentDir},
+                                           this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

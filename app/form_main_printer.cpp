@@ -5,6 +5,7 @@
 #include "app/sjis_text.h"
 #include "platform/codepage.h"
 #include "platform/intparse.h"
+#include "printer/form_slip97yprn.h"
 #include "printer/mv_printers.h"
 #include "printer/registration.h"
 #include "printer/setup_dialog.h"
@@ -125,4 +126,7 @@ void TForm_Main::BitBtn_PrnSetClick() {
     mivo::saveRegistration(folderOf(Label_CurrentDir), section, name, r);
 }
 
-void TForm_Main::BitBtn_PrnSet2Click() {}
+// Adjust offsets: the dialog registers them for the slip type and puts them in force.
+void TForm_Main::BitBtn_PrnSet2Click() {
+    Form_SLIP97YPrn->exec();
+}

@@ -23,6 +23,7 @@ class QPushButton;
 class QStatusBar;
 class QTabBar;
 class QToolButton;
+class TForm_SLIP97YPrn;
 
 class TForm_Main : public QWidget {
     Q_OBJECT
@@ -177,6 +178,8 @@ public:
     void SpeedButton_PrnIdGetClick();
     void BitBtn_PrnSetClick();
     void BitBtn_PrnSet2Click();
+    // The print-position adjustment dialog, created with the window and shown by "余白調整".
+    TForm_SLIP97YPrn* Form_SLIP97YPrn = nullptr;
 
     // Slip type and print command.
     void ComboBox_SELChange();
