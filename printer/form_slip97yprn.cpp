@@ -1,19 +1,17 @@
 #include "printer/form_slip97yprn.h"
 
-#include "platform/atomic_file.h"
 #include "platform/codepage.h"
-#include "platform/profile_file.h"
+#include "printer/registration.h"
 #include "transfer/text_ops.h"
 #include "widgets/message_box.h"
 #include "widgets/mv_num_edit.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-
-#include <filesystem>
 
 namespace {
 
@@ -101,20 +99,16 @@ void TForm_SLIP97YPrn::BitBtn_MRGNClick() {
     if (!mivo::MessageBox::ask(this, QStringLiteral("印字位置調整の余白を登録しますか?")))
         return;
 
-    // The four keys go into the file in one replacement, so a failed write leaves the old
-    // registration whole.
-    const std::filesystem::path file =
-        std::filesystem::path(m_main.Label_CurrentDir->toStdString()) / "mivo_a500.ini";
-    std::string content;
-    mivo::readWholeFile(file, content);
-    using mivo::ProfileFile;
-    content = ProfileFile::withValue(content, section, "PrnName",
-                                     transfer::Trim(sjis(m_main.ComboBox1->currentText())));
-    content =
-        ProfileFile::withValue(content, section, "PrnNoIndex", sjis(*m_main.Label_PrinterIndex));
-    content = ProfileFile::withValue(content, section, "mvPrn_Top", sjis(MvNumEdit_TOP->Text()));
-    content = ProfileFile::withValue(content, section, "mvPrn_Left", sjis(MvNumEdit_LEFT->Text()));
-    mivo::writeFileAtomically(file, content);
+    // The name is only a note beside the index, as when the printer is registered: a character
+    // code page 932 cannot hold is left out of it.
+    const std::string name = transfer::Trim(
+        cp932::fromUtf8Lossy(m_main.ComboBox1->currentText().toStdString(), nullptr));
+    mivo::PrinterRegistration r;
+    r.prnNoIndex = sjis(*m_main.Label_PrinterIndex);
+    r.top = sjis(MvNumEdit_TOP->Text());
+    r.left = sjis(MvNumEdit_LEFT->Text());
+    mivo::saveRegistration(QFile::encodeName(*m_main.Label_CurrentDir).toStdString(), section, name,
+                           r);
 
     m_main.Label_Prn_Top->setText(MvNumEdit_TOP->Text());
     m_main.Label_Prn_Left->setText(MvNumEdit_LEFT->Text());
