@@ -6,10 +6,47 @@
 #include "printer/form_slip97yprn.h"
 #include "widgets/mv_num_edit.h"
 
+#include "slip/canvas.h"
+#include "slip/renderer.h"
+
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// Where the renderer puts each text.
+struct Placed {
+    int x, y;
+    std::string text;
+};
+class RecordingCanvas : public slip::Canvas {
+public:
+    std::vector<Placed> texts;
+    void setFontFace(const std::string&) override {}
+    void setFontSize(int) override {}
+    void setFontColor(slip::Rgb) override {}
+    void setFontStyle(slip::FontStyles) override {}
+    void setBrushColor(slip::Rgb) override {}
+    void textOut(int x, int y, std::string_view sjis) override {
+        texts.push_back({x, y, std::string(sjis)});
+    }
+};
+
+std::vector<Placed> render(const TForm_Main& w) {
+    RecordingCanvas canvas;
+    slip::Mv_d97_Dot().SLIP97_Prn(w.slipEntry(), canvas);
+    return canvas.texts;
+}
+
+void selectSlipType(TForm_Main& w, int index) {
+    w.ComboBox_SEL->setCurrentIndex(index);
+    emit w.ComboBox_SEL->activated(index);
+}
+
+} // namespace
 
 class PrintOffsetsTest : public QObject {
     Q_OBJECT
@@ -44,6 +81,49 @@ private slots:
         QVERIFY(!section.empty());
         QCOMPARE(mivo::ProfileFile::lookup(ini.toStdString(), section, "mvPrn_Top"), "25");
         QCOMPARE(mivo::ProfileFile::lookup(ini.toStdString(), section, "mvPrn_Left"), "");
+    }
+
+    void nextPrintUsesTheNewOffsetsAndTheSlipTypeKeepsThem() {
+        StartedWindow run;
+        TForm_Main& w = *run.w;
+        // 160 dots per inch: one layout unit is one dot, so the offsets show as they are.
+        w.Label_dpix = w.Label_dpiy = QStringLiteral("160");
+        w.Edit_Zip->setText(QStringLiteral("123-4567"));
+        w.Edit_Custo1->setText(QStringLiteral("山田"));
+        QCOMPARE(w.Label_Prn_Top->text(), QStringLiteral("0"));
+        const auto before = render(w);
+        QVERIFY(!before.empty());
+
+        QTimer::singleShot(0, [&] {
+            auto* d = w.Form_SLIP97YPrn;
+            QTest::keyClicks(d->MvNumEdit_TOP, QStringLiteral("25"));
+            QTest::keyClick(d->MvNumEdit_TOP, Qt::Key_Return);
+            QTest::keyClicks(d->MvNumEdit_LEFT, QStringLiteral("7-"));
+            mivo::MessageBox::queueAnswer(true);
+            d->BitBtn_MRGN->click();
+        });
+        w.BitBtn_PrnSet2->click();
+        QCOMPARE(w.Label_Prn_Left->text(), QStringLiteral("-7"));
+
+        const auto after = render(w);
+        QCOMPARE(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].text, before[i].text);
+            QCOMPARE(after[i].x, before[i].x - 7);
+            QCOMPARE(after[i].y, before[i].y + 25);
+        }
+
+        // Another slip type has its own offsets; coming back reads the file again.
+        const int first = w.ComboBox_SEL->currentIndex();
+        const int other = first == 0 ? 1 : 0;
+        const std::string section = mivo::toSjis(w.ComboBox_SEL->currentText());
+        selectSlipType(w, other);
+        QCOMPARE(w.Label_Prn_Top->text(), QStringLiteral("0"));
+        mivo::ProfileFile(run.dir.filePath(QStringLiteral("mivo_a500.ini")).toStdString())
+            .writeString(section, "mvPrn_Top", "33");
+        selectSlipType(w, first);
+        QCOMPARE(w.Label_Prn_Top->text(), QStringLiteral("33"));
+        QCOMPARE(w.Label_Prn_Left->text(), QStringLiteral("-7"));
     }
 };
 
