@@ -65,6 +65,8 @@ private slots:
 
     void layoutAndCaptions() {
         Main m;
+        m.top->setText(QStringLiteral("-12"));
+        m.left->setText(QStringLiteral("1234"));
         TForm_SLIP97YPrn d(m.fields(), &m.window);
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("印字位置調整"));
@@ -76,6 +78,7 @@ private slots:
         QCOMPARE(d.MvNumEdit_TOP->pos(), QPoint(82, 15));
         QCOMPARE(d.MvNumEdit_LEFT->pos(), QPoint(82, 39));
         QCOMPARE(d.MvNumEdit_TOP->width(), 50);
+        QCOMPARE(d.MvNumEdit_LEFT->DisplayText(), QStringLiteral("1,234"));
         QCOMPARE(d.BitBtn_MRGN->geometry(), QRect(30, 98, 122, 25));
         QCOMPARE(d.BitBtn_MRGN->text(), QStringLiteral("印字位置登録"));
         for (TMvNumEdit* box : {d.MvNumEdit_TOP, d.MvNumEdit_LEFT}) {

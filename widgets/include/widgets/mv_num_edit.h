@@ -32,7 +32,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TMvNumEditOptions)
 
 class TMvNumEdit : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY OnChange)
+    Q_PROPERTY(QString Text READ Text WRITE setText)
 public:
     explicit TMvNumEdit(QWidget* parent = nullptr);
     ~TMvNumEdit() override;
