@@ -37,10 +37,16 @@ TMvPrinter::TMvPrinter(std::unique_ptr<PrinterPlatform> platform)
         RememberPorts();
     m_hook = std::make_unique<QObject>();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Only a return to the program can follow a change of the system's printers; the first
+        // activation comes right after the list was taken.
         QObject::connect(app, &QGuiApplication::applicationStateChanged, m_hook.get(),
-                         [this](Qt::ApplicationState state) {
-                             if (state == Qt::ApplicationActive)
+                         [this, away = false](Qt::ApplicationState state) mutable {
+                             if (state != Qt::ApplicationActive) {
+                                 away = true;
+                             } else if (away) {
+                                 away = false;
                                  mivo::guarded(nullptr, [this] { SystemSettingsChanged(); });
+                             }
                          });
     }
 }

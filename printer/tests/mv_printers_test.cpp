@@ -239,6 +239,9 @@ TEST(MvPrinter, InstalledPrinterIsPickedUpOnActivation) {
     f.fake->list.insert(f.fake->list.begin(), FakePrinter::standard(QStringLiteral("P0")));
     EXPECT_EQ(f.printer->GetPrinterNames().size(), 2) << "nothing changes before the activation";
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(fired, 0) << "the first activation follows the start, not a change";
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(f.printer->GetPrinterNames(),
               (QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")}));
