@@ -57,6 +57,7 @@ void TForm_Main::FormShow() {
     Edit_Cls();
     Edit_Cls_My();
     Memo1->clear();
+    m_transfer.Memo2.clear();
     Memo1Change(); // clearing an empty memo signals nothing, and it starts silver
 
     const mivo::ProfileFile settings(fsPath(settingsPath()));
