@@ -4,6 +4,7 @@
 
 #include "app/sjis_text.h"
 #include "platform/codepage.h"
+#include "platform/convert_error.h"
 #include "platform/intparse.h"
 #include "printer/form_slip97yprn.h"
 #include "printer/mv_printers.h"
@@ -17,17 +18,8 @@
 #include <QLabel>
 
 #include <optional>
-#include <stdexcept>
 
 namespace {
-
-// A text that should hold an integer and does not.
-class ConvertError : public std::runtime_error {
-public:
-    explicit ConvertError(const QString& text)
-        : std::runtime_error(
-              QStringLiteral("'%1' は有効な整数値ではありません").arg(text).toStdString()) {}
-};
 
 std::optional<int> toInteger(const QString& text) {
     return mivo::parseInt32(text.toStdString());
@@ -36,7 +28,7 @@ std::optional<int> toInteger(const QString& text) {
 int toIntegerOrThrow(const QString& text) {
     if (const auto n = toInteger(text))
         return *n;
-    throw ConvertError(text);
+    throw mivo::ConvertError::fromUtf8(text.toStdString());
 }
 
 std::filesystem::path folderOf(const QString& dir) {
@@ -100,7 +92,7 @@ void TForm_Main::BitBtn_PrnSetClick() {
     TMvPrinter& printer = SharedMvPrinter();
     try {
         SpeedButton_PrnIdGetClick();
-    } catch (const ConvertError&) {
+    } catch (const mivo::ConvertError&) {
         // A registered index that is no number counts as 0 here, so that registering again
         // repairs the section instead of failing on it for ever.
     }

@@ -1,7 +1,5 @@
 #include "slip/renderer.h"
 
-#include "platform/codepage.h"
-#include "platform/intparse.h"
 #include "slip/slip_types.h"
 #include "transfer/text_ops.h"
 
@@ -10,9 +8,6 @@
 #include <limits>
 
 namespace slip {
-
-ConvertError::ConvertError(std::string_view sjisText)
-    : std::runtime_error("'" + cp932::toUtf8Lossy(sjisText) + "' は有効な整数値ではありません") {}
 
 std::int64_t scaleFromDpi(std::int32_t dpi) {
     // dpi x 10000 / 160 = dpi x 125 / 2: only an odd product has a half to round.
@@ -209,10 +204,7 @@ std::string piece(const std::string& s, std::size_t from, std::size_t len) {
 int stateInt(const std::string& text, bool emptyIsZero) {
     if (emptyIsZero && text.empty())
         return 0;
-    const auto v = mivo::parseInt32(text);
-    if (!v)
-        throw ConvertError(text);
-    return *v;
+    return mivo::toInt32OrThrow(text);
 }
 
 // One slip in progress: positions converted with the scales and offsets of this job.

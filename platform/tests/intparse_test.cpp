@@ -1,5 +1,7 @@
 #include "platform/intparse.h"
 
+#include "platform/convert_error.h"
+
 #include <gtest/gtest.h>
 
 TEST(ParseInt32, ClassicSyntax) {
@@ -29,4 +31,21 @@ TEST(ParseInt32, ClassicSyntax) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(mivo::parseInt32(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The message shows the text as the user wrote it, whichever encoding the caller holds it in.
+TEST(ToInt32OrThrow, NamesTheTextThatIsNoInteger) {
+    EXPECT_EQ(mivo::toInt32OrThrow(" -42"), -42);
+    const auto messageOf = [](auto&& call) {
+        try {
+            call();
+        } catch (const mivo::ConvertError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(messageOf([] { mivo::toInt32OrThrow("\x82\x50\x82\x51"); }), // "１２" in CP932
+              "'１２' は有効な整数値ではありません");
+    EXPECT_EQ(messageOf([] { throw mivo::ConvertError::fromUtf8("abc"); }),
+              "'abc' は有効な整数値ではありません");
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The slip layout renderer: places every text of one slip at its position on the chosen form.
+#include "platform/convert_error.h"
 #include "slip/canvas.h"
 #include "slip/slip_entry.h"
 
@@ -10,12 +11,9 @@
 
 namespace slip {
 
-// A state value that should hold an integer does not: "'abc' は有効な整数値ではありません",
-// the same words the printer registration uses for its integers.
-class ConvertError : public std::runtime_error {
-public:
-    explicit ConvertError(std::string_view sjisText);
-};
+// A state value that should hold an integer does not: the same error, and words, the printer
+// registration uses for its integers.
+using mivo::ConvertError;
 
 // A position that does not fit the device's coordinate range (an absurd resolution or offset).
 class PositionError : public std::range_error {

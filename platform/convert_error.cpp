@@ -1,0 +1,31 @@
+#include "platform/convert_error.h"
+
+#include "platform/codepage.h"
+#include "platform/intparse.h"
+
+namespace mivo {
+
+namespace {
+
+std::string messageFor(std::string_view utf8Text) {
+    return "'" + std::string(utf8Text) + "' は有効な整数値ではありません";
+}
+
+} // namespace
+
+ConvertError::ConvertError(std::string_view sjisText)
+    : ConvertError(Message{messageFor(cp932::toUtf8Lossy(sjisText))}) {}
+
+ConvertError::ConvertError(Message message) : std::runtime_error(message.text) {}
+
+ConvertError ConvertError::fromUtf8(std::string_view utf8Text) {
+    return ConvertError(Message{messageFor(utf8Text)});
+}
+
+std::int32_t toInt32OrThrow(std::string_view sjisText) {
+    if (const auto v = parseInt32(sjisText))
+        return *v;
+    throw ConvertError(sjisText);
+}
+
+} // namespace mivo
