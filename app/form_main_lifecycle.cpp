@@ -128,23 +128,12 @@ void TForm_Main::FormDestroy() {
     guard([&] {
         // All fifteen keys go into the file as one replacement: the old file or the new one,
         // never a half-saved slip.
-        const std::filesystem::path path = fsPath(settingsPath());
-        const auto unwritable = [&] {
-            return std::runtime_error(
-                QStringLiteral("%1 に書き込めません").arg(settingsPath()).toStdString());
+        std::vector<std::pair<std::string, std::string>> values;
+        auto integer = [&](std::string key, int value) {
+            values.emplace_back(std::move(key), std::to_string(value));
         };
-        std::string content;
-        try {
-            mivo::readWholeFile(path, content); // an unreadable file is reported, not overwritten
-        } catch (const mivo::FileError&) {
-            throw unwritable();
-        }
-        auto integer = [&](std::string_view key, int value) {
-            content = mivo::ProfileFile::withValue(content, kSection, key, std::to_string(value));
-        };
-        auto text = [&](std::string_view key, const QLineEdit* edit) {
-            content =
-                mivo::ProfileFile::withValue(content, kSection, key, mivo::toSjis(edit->text()));
+        auto text = [&](std::string key, const QLineEdit* edit) {
+            values.emplace_back(std::move(key), mivo::toSjis(edit->text()));
         };
         integer("Addr_Font", ComboBox_FontSize->currentIndex());
         text("E_ZIP", Edit_Zip);
@@ -162,9 +151,11 @@ void TForm_Main::FormDestroy() {
         text("OP023MyTEL", Edit_MyTEL);
         integer("ComboBox_SEL", ComboBox_SEL->currentIndex());
         try {
-            mivo::writeFileAtomically(path, content);
+            // An unreadable file is reported, not overwritten.
+            mivo::ProfileFile(fsPath(settingsPath())).writeStrings(kSection, values);
         } catch (const mivo::FileError&) {
-            throw unwritable();
+            throw std::runtime_error(
+                QStringLiteral("%1 に書き込めません").arg(settingsPath()).toStdString());
         }
     });
 }

@@ -202,6 +202,14 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
     writeFileAtomically(m_path, withValue(readContent(m_path), section, key, value));
 }
 
+void ProfileFile::writeStrings(std::string_view section,
+                               const std::vector<std::pair<std::string, std::string>>& keyValues) {
+    std::string content = readContent(m_path);
+    for (const auto& [key, value] : keyValues)
+        content = withValue(content, section, key, value);
+    writeFileAtomically(m_path, content);
+}
+
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) {
     writeString(section, key, std::to_string(value));
 }

@@ -20,11 +20,11 @@ PrinterRegistration loadRegistration(const std::filesystem::path& folder,
 
 void saveRegistration(const std::filesystem::path& folder, std::string_view section,
                       std::string_view prnName, const PrinterRegistration& r) {
-    ProfileFile file(registrationPath(folder));
-    file.writeString(section, "PrnName", prnName);
-    file.writeString(section, "PrnNoIndex", r.prnNoIndex);
-    file.writeString(section, "mvPrn_Top", r.top);
-    file.writeString(section, "mvPrn_Left", r.left);
+    ProfileFile(registrationPath(folder))
+        .writeStrings(section, {{"PrnName", std::string(prnName)},
+                                {"PrnNoIndex", r.prnNoIndex},
+                                {"mvPrn_Top", r.top},
+                                {"mvPrn_Left", r.left}});
 }
 
 } // namespace mivo

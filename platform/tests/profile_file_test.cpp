@@ -34,6 +34,30 @@ private:
     fs::path m_path;
 };
 
+// Makes writes past maxBytes fail like a full disk, for root as well, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t maxBytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &m_previousAction);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = maxBytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::sigaction(SIGXFSZ, &m_previousAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct sigaction m_previousAction {};
+    rlimit m_saved{};
+};
+
 std::string slurp(const fs::path& p) {
     std::string s;
     mivo::readWholeFile(p, s);
@@ -149,27 +173,40 @@ TEST(ProfileFileOnDisk, FailedWriteNamesThePathAndKeepsTheOldFile) {
     TempDir dir;
     ProfileFile ini(dir.path() / "mivo_DUZIDOR.ini");
     ini.writeString("s", "k", "old");
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    try {
-        ini.writeString("s", "k", std::string(1000, 'n'));
-        ADD_FAILURE() << "expected a write error";
-    } catch (const mivo::FileError& e) {
-        EXPECT_EQ(e.path(), ini.path());
-        EXPECT_NE(std::string(e.what()).find(ini.path().string()), std::string::npos);
+    {
+        const FileSizeLimit limit(64);
+        try {
+            ini.writeString("s", "k", std::string(1000, 'n'));
+            ADD_FAILURE() << "expected a write error";
+        } catch (const mivo::FileError& e) {
+            EXPECT_EQ(e.path(), ini.path());
+            EXPECT_NE(std::string(e.what()).find(ini.path().string()), std::string::npos);
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(slurp(ini.path()), "[s]\r\nk=old\r\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ProfileFileOnDisk, FailedWriteOfSeveralKeysLeavesTheWholeOldSection) {
+    TempDir dir;
+    ProfileFile ini(dir.path() / "mivo_a500.ini");
+    const std::string old = "[s]\r\nPrnName=Q1\r\nPrnNoIndex=1\r\nmvPrn_Top=0\r\n";
+    spit(ini.path(), old);
+    {
+        // Room for the first key's new value alone, not for all of them: key by key, the
+        // section would end half new.
+        const FileSizeLimit limit(old.size() + 2);
+        EXPECT_THROW(ini.writeStrings("s", {{"PrnName", "Q2"},
+                                            {"PrnNoIndex", "12"},
+                                            {"mvPrn_Top", "-120"},
+                                            {"mvPrn_Left", "35"}}),
+                     mivo::FileError);
+    }
+    EXPECT_EQ(slurp(ini.path()), old);
+    ini.writeStrings("s", {{"PrnName", "Q2"}, {"mvPrn_Left", "35"}});
+    EXPECT_EQ(slurp(ini.path()),
+              "[s]\r\nPrnName=Q2\r\nPrnNoIndex=1\r\nmvPrn_Top=0\r\nmvPrn_Left=35\r\n");
 }
 
 TEST(ProfileFileOnDisk, FailedWriteIntoAFolderThatIsAFile) {

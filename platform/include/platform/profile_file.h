@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mivo {
 
@@ -32,6 +34,10 @@ public:
     // byte for byte. The file is replaced atomically; a failure throws FileError.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // Several keys of one section in one replacement, in the order given: a failure leaves the
+    // old file whole, never a section with only some of the keys new.
+    void writeStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& keyValues);
 
     // The pure text transformations behind the calls above, for any in-memory content.
     static std::optional<std::string> lookup(std::string_view content, std::string_view section,

@@ -21,7 +21,8 @@ std::filesystem::path registrationPath(const std::filesystem::path& folder);
 PrinterRegistration loadRegistration(const std::filesystem::path& folder, std::string_view section);
 
 // Writes "PrnName", "PrnNoIndex", "mvPrn_Top" and "mvPrn_Left" of the section, in that order;
-// every other line of the file stays. Throws FileError when the file cannot be written.
+// every other line of the file stays. The four keys go in as one file replacement; throws
+// FileError when the file cannot be written, leaving the old section whole.
 void saveRegistration(const std::filesystem::path& folder, std::string_view section,
                       std::string_view prnName, const PrinterRegistration& registration);
 
