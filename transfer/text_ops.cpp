@@ -27,9 +27,7 @@ public:
         add("\u3000", " ");
         for (char32_t c = 0xFF01; c <= 0xFF5E; ++c) {
             std::string full;
-            full += static_cast<char>(0xE0 | (c >> 12));
-            full += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            full += static_cast<char>(0x80 | (c & 0x3F));
+            cp932::appendUtf8(full, c);
             const char ascii[2] = {static_cast<char>(c - 0xFF01 + 0x21), 0};
             add(full.c_str(), ascii);
         }

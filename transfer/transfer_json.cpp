@@ -51,26 +51,6 @@ void appendField(std::string& out, const char* key, const std::string* sjis) {
     out += ",\n";
 }
 
-std::string utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 PastedText ReadPastedText(std::string_view utf8) {
@@ -100,7 +80,9 @@ std::string TransferToJson(std::string_view utf8) {
         out += "  \"left_out\": [";
         for (std::size_t i = 0; i < pasted.leftOut.size(); ++i) {
             out += i ? ", " : "";
-            appendJsonString(out, utf8Of(pasted.leftOut[i]));
+            std::string ch;
+            cp932::appendUtf8(ch, pasted.leftOut[i]);
+            appendJsonString(out, ch);
         }
         out += "],\n";
     }

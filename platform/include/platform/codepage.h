@@ -60,6 +60,9 @@ inline std::size_t charLength(std::string_view s, std::size_t pos) {
 // Largest prefix of at most maxBytes bytes that does not cut a two-byte character.
 std::size_t prefixBytes(std::string_view s, std::size_t maxBytes);
 
+// Appends the UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t ch);
+
 // "U+301C" style name of a character, for messages.
 std::string describe(char32_t ch);
 
