@@ -20,6 +20,20 @@ FakePrinter FakePrinter::standard(const QString& name, std::uint32_t attributes)
     return p;
 }
 
+std::unique_ptr<FakePrinterPlatform>
+FakePrinterPlatform::withOnePrinter(Resolution resolution, std::optional<std::int16_t> scale) {
+    auto platform = std::make_unique<FakePrinterPlatform>();
+    FakePrinter p = FakePrinter::standard(QStringLiteral("P1"));
+    p.resolution = resolution;
+    if (scale) {
+        p.defaults.fields |= DM_SCALE;
+        p.defaults.scale = *scale;
+    }
+    platform->list = {p};
+    platform->defaultName = p.name;
+    return platform;
+}
+
 void FakePrinterPlatform::checkServer() const {
     if (serverDown)
         throw PrinterSystemError("印刷サーバーに接続できません (fake)");

@@ -2,6 +2,7 @@
 #include "printer/cups_platform.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
+#include "test_support/pdf_words.h"
 #include "test_support/private_cups_server.h"
 
 #include <QApplication>
@@ -9,13 +10,12 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -66,30 +66,6 @@ int indexOf(const QStringList& list, const QString& part) {
         if (list[i].contains(part))
             return i;
     return -1;
-}
-
-struct Box {
-    double xMin = -1, yMin = -1, xMax = -1, yMax = -1, pageWidth = -1;
-};
-
-// Where pdftotext finds the word, in PDF points from the page's top-left corner.
-Box findWord(const QString& pdf, const QString& word) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    Box box;
-    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
-    if (auto m = page.match(out); m.hasMatch())
-        box.pageWidth = m.captured(1).toDouble();
-    const QRegularExpression re(
-        QStringLiteral(
-            "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">") +
-        word + QStringLiteral("<"));
-    if (auto m = re.match(out); m.hasMatch())
-        box = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-               m.captured(4).toDouble(), box.pageWidth};
-    return box;
 }
 
 } // namespace
@@ -148,8 +124,13 @@ TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
     EXPECT_EQ(jobs[0].media, QStringLiteral("iso_a5_148x210mm"));
     EXPECT_EQ(jobs[0].mediaSource, QStringLiteral("manual"));
 
-    const Box box = findWord(server.outputPdf(QStringLiteral("Q1")), QStringLiteral("MIVOMARK"));
-    EXPECT_NEAR(box.pageWidth, 420, 2) << "an A5 page";
+    const auto page = mivo::test::pdfWords(server.outputPdf(QStringLiteral("Q1")));
+    EXPECT_NEAR(page.pageWidth, 420, 2) << "an A5 page";
+    const auto marks = std::find_if(page.words.begin(), page.words.end(), [](const auto& w) {
+        return w.text == QStringLiteral("MIVOMARK");
+    });
+    ASSERT_NE(marks, page.words.end());
+    const mivo::test::PdfWord& box = *marks;
     // The printable area starts 18 points in; 360 dots are 72 points, 720 dots 144.
     EXPECT_NEAR(box.xMin, 18 + 72, 2);
     EXPECT_LT(box.yMin, 18 + 144);

@@ -18,15 +18,7 @@ struct Fixture {
 };
 
 Fixture make(Resolution res, std::optional<std::int16_t> scale) {
-    auto platform = std::make_unique<FakePrinterPlatform>();
-    FakePrinter p = FakePrinter::standard(QStringLiteral("P1"));
-    p.resolution = res;
-    if (scale) {
-        p.defaults.fields |= DM_SCALE;
-        p.defaults.scale = *scale;
-    }
-    platform->list = {p};
-    platform->defaultName = QStringLiteral("P1");
+    auto platform = FakePrinterPlatform::withOnePrinter(res, scale);
     FakePrinterPlatform* raw = platform.get();
     return {raw, std::make_unique<TMvPrinter>(std::move(platform))};
 }

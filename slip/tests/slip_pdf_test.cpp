@@ -2,13 +2,13 @@
 #include "slip/qpainter_canvas.h"
 #include "slip/slip_pdf.h"
 #include "slip/slip_types.h"
+#include "test_support/pdf_words.h"
 #include "widgets/fonts.h"
 
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,28 +27,6 @@ const char* const kFullSlip = R"({
   "Edit_G1": "書籍", "Edit_G2": "衣類", "Edit_G3": "食品",
   "DateTimePicker_1": "2026/12/06", "Edit_de_date1": "12", "Edit_de_date2": "24",
   "CheckBox_t2": true, "CheckBox_t72": true, "CheckBox_n1": true)";
-
-struct Word {
-    double xMin, yMin;
-    QString text;
-};
-
-// Words of a PDF with their boxes in points, as pdftotext sees them.
-QList<Word> wordsOf(const QString& pdfPath) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
-                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
-    QList<Word> out;
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return out;
-}
 
 } // namespace
 
@@ -174,7 +152,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(renderSlipPdf(TMv_d97_Dot{}, s.entry, dpi));
         f.close();
-        const auto words = wordsOf(path);
+        const auto words = mivo::test::pdfWords(path).words;
         QVERIFY2(!words.isEmpty(), "pdftotext gave nothing");
 
         const bool familyA = type == 1;
@@ -193,16 +171,8 @@ private slots:
             const double x = (std::round(it.x * dpi / 160.0) - 20) * 72.0 / dpi;
             const double y = (std::round(it.y * dpi / 160.0) + 15) * 72.0 / dpi;
             const double dot = 72.0 / dpi;
-            // pdftotext may split a Japanese line into several words: the first one starts it.
-            double best = 1e9;
-            for (const auto& w : words)
-                if (!w.text.isEmpty() && it.text.startsWith(w.text))
-                    best = std::min(best, std::max(std::abs(w.xMin - x), std::abs(w.yMin - y)));
-            QVERIFY2(best <= dot, qPrintable(QStringLiteral("%1 is %2 pt from (%3, %4)")
-                                                 .arg(it.text)
-                                                 .arg(best)
-                                                 .arg(x)
-                                                 .arg(y)));
+            const QString miss = mivo::test::misplacement(words, it.text, x, y, dot);
+            QVERIFY2(miss.isEmpty(), qPrintable(miss));
         }
     }
 
@@ -228,7 +198,7 @@ private slots:
         p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
-        const auto words = wordsOf(out);
+        const auto words = mivo::test::pdfWords(out).words;
         QCOMPARE(words.size(), 7 + 3); // seven zip pieces and the date
     }
 };

@@ -6,6 +6,7 @@
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
 #include "slip/slip_types.h"
+#include "test_support/pdf_words.h"
 #include "test_support/private_cups_server.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,26 +27,6 @@ using mivo::test::PpdOptions;
 using mivo::test::PrivateCupsServer;
 
 namespace {
-
-struct Word {
-    double x, y;
-    QString text;
-};
-
-QList<Word> wordsOf(const QString& pdfPath) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    QList<Word> out;
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return out;
-}
 
 // One slip type's section of the registration file (CP932, CR LF).
 QByteArray registration(int type, int printerIndex, const QString& printerName, int top, int left) {
@@ -174,7 +153,7 @@ private slots:
             QCOMPARE(jobs.back().printer, destination);
             pdf = server.outputPdf(destination);
         }
-        const auto words = wordsOf(pdf);
+        const auto words = mivo::test::pdfWords(pdf).words;
         QVERIFY2(!words.isEmpty(), qPrintable(pdf));
 
         const bool familyA = type == 1 || type == 2;
@@ -195,16 +174,8 @@ private slots:
         for (const auto& it : items) {
             const double x = margin + (std::round(it.x * dpi / 160.0) + left) * dot;
             const double y = margin + (std::round(it.y * dpi / 160.0) + top) * dot;
-            // pdftotext may split a Japanese line into several words; the first starts it.
-            double best = 1e9;
-            for (const auto& wd : words)
-                if (!wd.text.isEmpty() && it.text.startsWith(wd.text))
-                    best = std::min(best, std::max(std::abs(wd.x - x), std::abs(wd.y - y)));
-            QVERIFY2(best <= dot, qPrintable(QStringLiteral("%1 is %2 pt from (%3, %4)")
-                                                 .arg(it.text)
-                                                 .arg(best)
-                                                 .arg(x)
-                                                 .arg(y)));
+            const QString miss = mivo::test::misplacement(words, it.text, x, y, dot);
+            QVERIFY2(miss.isEmpty(), qPrintable(miss));
         }
         w.reset();
         QDir::setCurrent(previousDir);

@@ -1,16 +1,10 @@
 #include "transfer/classifiers.h"
 
-#include "platform/codepage.h"
+#include "sjis_literals.h"
 
 #include <gtest/gtest.h>
 
 using namespace transfer;
-
-namespace {
-std::string sj(const char* utf8) {
-    return cp932::fromUtf8(utf8);
-}
-} // namespace
 
 TEST(ClassifyZipTel, Table) {
     struct Case {

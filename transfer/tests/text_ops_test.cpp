@@ -1,19 +1,10 @@
 #include "transfer/text_ops.h"
 
-#include "platform/codepage.h"
+#include "sjis_literals.h"
 
 #include <gtest/gtest.h>
 
 using namespace transfer;
-
-namespace {
-std::string sj(const char* utf8) {
-    return cp932::fromUtf8(utf8);
-}
-std::string show(const std::string& sjis) {
-    return cp932::toUtf8Lossy(sjis);
-}
-} // namespace
 
 TEST(ZenToHan, Table) {
     struct Case {

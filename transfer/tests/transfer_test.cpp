@@ -1,6 +1,6 @@
 #include "transfer/transfer.h"
 
-#include "platform/codepage.h"
+#include "sjis_literals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,6 @@ using namespace transfer;
 
 namespace {
 
-std::string sj(const char* utf8) {
-    return cp932::fromUtf8(utf8);
-}
-std::string show(const std::string& sjis) {
-    return cp932::toUtf8Lossy(sjis);
-}
 std::vector<std::string> memo(std::initializer_list<const char*> lines) {
     std::vector<std::string> out;
     for (const char* l : lines)

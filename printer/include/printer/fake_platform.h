@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 
+#include <memory>
+#include <optional>
+
 namespace mvprn {
 
 struct FakePrinter {
@@ -49,6 +52,11 @@ public:
                                       const QString& title) override;
 
     FakePrinter& find(const QString& name);
+
+    // A print system whose one printer, also its default, is the standard "P1" at that
+    // resolution, with the driver's scale field when a scale is given.
+    static std::unique_ptr<FakePrinterPlatform>
+    withOnePrinter(Resolution resolution, std::optional<std::int16_t> scale = std::nullopt);
 
 private:
     void checkServer() const;

@@ -1,0 +1,29 @@
+#pragma once
+// Where the words of a PDF stand, as pdftotext -bbox reads them: tests check a slip by the
+// position of its texts on the finished page.
+#include <QList>
+#include <QString>
+
+namespace mivo::test {
+
+// A word's box in points from the top-left corner of its page.
+struct PdfWord {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+struct PdfWords {
+    double pageWidth = -1; // of the first page, in points
+    QList<PdfWord> words;
+};
+
+// Empty (no words, no page width) when pdftotext cannot read the file.
+PdfWords pdfWords(const QString& pdfPath);
+
+// Empty when a word that starts text lies within tolerance points of (x, y) across and down,
+// else a message saying how far the nearest one is. pdftotext may split a Japanese line into
+// several words: the first one starts it.
+QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
+                     double tolerance);
+
+} // namespace mivo::test

@@ -1,0 +1,43 @@
+#include "test_support/pdf_words.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivo::test {
+
+PdfWords pdfWords(const QString& pdfPath) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    PdfWords result;
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    if (const auto m = page.match(out); m.hasMatch())
+        result.pageWidth = m.captured(1).toDouble();
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        result.words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+    }
+    return result;
+}
+
+QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
+                     double tolerance) {
+    double best = 1e9;
+    for (const auto& w : words)
+        if (!w.text.isEmpty() && text.startsWith(w.text))
+            best = std::min(best, std::max(std::abs(w.xMin - x), std::abs(w.yMin - y)));
+    if (best <= tolerance)
+        return {};
+    return QStringLiteral("%1 is %2 pt from (%3, %4)").arg(text).arg(best).arg(x).arg(y);
+}
+
+} // namespace mivo::test
