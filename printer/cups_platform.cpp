@@ -91,6 +91,8 @@ Dest namedDest(http_t* http, const QString& name) {
 
 DestInfo destInfo(http_t* http, cups_dest_t* dest, const QString& name) {
     cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    if (!info && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+        fail(noSuchPrinter(name));
     if (!info)
         fail(
             QStringLiteral("プリンタ「%1」の情報を取得できません (%2)").arg(name, lastCupsError()));
@@ -170,6 +172,7 @@ public:
 
     std::vector<PrinterEntry> printers() override {
         enumerate();
+        m_portsPending = true;
         std::vector<PrinterEntry> list;
         for (int i = 0; i < m_count; ++i) {
             const cups_dest_t& d = m_dests[i];
@@ -195,7 +198,11 @@ public:
     }
 
     QStringList ports() override {
-        enumerate();
+        // The ports asked right after the printers belong to the same look at the server:
+        // answered from that enumeration instead of a second one.
+        if (!m_portsPending)
+            enumerate();
+        m_portsPending = false;
         QStringList list;
         for (int i = 0; i < m_count; ++i) {
             const cups_dest_t& d = m_dests[i];
@@ -285,13 +292,28 @@ private:
         m_details.clear(); // a new look at the server: read each printer's offer anew
     }
 
+    // The printer's destination as the last enumeration gave it, which holds what a request
+    // for the named destination would answer; null when that enumeration does not list it.
+    Dest enumeratedDest(const QString& printer) const {
+        const QByteArray name = printer.toUtf8();
+        const cups_dest_t* d = cupsGetDest(name.constData(), nullptr, m_count, m_dests);
+        if (!d)
+            return nullptr;
+        cups_dest_t* copy = nullptr;
+        if (cupsCopyDest(const_cast<cups_dest_t*>(d), 0, &copy) != 1 || !copy)
+            return nullptr;
+        return Dest(copy);
+    }
+
     const Details& details(const QString& printer) {
         auto found = m_details.find(printer);
         if (found != m_details.end())
             return found->second;
 
         Http http = connectToServer();
-        Dest dest = namedDest(http.get(), printer);
+        Dest dest = enumeratedDest(printer);
+        if (!dest)
+            dest = namedDest(http.get(), printer);
         DestInfo info = destInfo(http.get(), dest.get(), printer);
         http_t* h = http.get();
         cups_dest_t* d = dest.get();
@@ -359,6 +381,7 @@ private:
     cups_dest_t* m_dests = nullptr;
     int m_count = 0;
     bool m_enumerated = false;
+    bool m_portsPending = false;
     std::map<QString, Details> m_details;
 };
 
