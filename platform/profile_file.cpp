@@ -204,9 +204,14 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
 
 void ProfileFile::writeStrings(std::string_view section,
                                const std::vector<std::pair<std::string, std::string>>& keyValues) {
-    std::string content = readContent(m_path);
+    std::string content;
+    const bool existed = readWholeFile(m_path, content);
+    const std::string before = content;
     for (const auto& [key, value] : keyValues)
         content = withValue(content, section, key, value);
+    // A file that already holds every value is left alone: rewriting it safely costs two syncs.
+    if (existed && content == before)
+        return;
     writeFileAtomically(m_path, content);
 }
 

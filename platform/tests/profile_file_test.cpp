@@ -209,6 +209,25 @@ TEST(ProfileFileOnDisk, FailedWriteOfSeveralKeysLeavesTheWholeOldSection) {
               "[s]\r\nPrnName=Q2\r\nPrnNoIndex=1\r\nmvPrn_Top=0\r\nmvPrn_Left=35\r\n");
 }
 
+TEST(ProfileFileOnDisk, WritingTheValuesAFileHoldsLeavesItAlone) {
+    TempDir dir;
+    ProfileFile ini(dir.path() / "mivo_DUZIDOR.ini");
+    spit(ini.path(), "[s]\r\nk=v\r\nn=1\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.path().c_str(), &before), 0);
+    ini.writeStrings("s", {{"n", "1"}, {"k", "v"}});
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // a replacement would be a new file
+
+    // One changed value, or a file not there yet, is written.
+    ini.writeStrings("s", {{"n", "1"}, {"k", "w"}});
+    EXPECT_EQ(slurp(ini.path()), "[s]\r\nk=w\r\nn=1\r\n");
+    ProfileFile fresh(dir.path() / "new.ini");
+    fresh.writeStrings("s", {});
+    EXPECT_TRUE(fs::exists(fresh.path()));
+}
+
 TEST(ProfileFileOnDisk, FailedWriteIntoAFolderThatIsAFile) {
     // Works as root too: the "folder" is a plain file, so nothing can be created in it.
     TempDir dir;
