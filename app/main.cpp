@@ -1,6 +1,7 @@
 // Program entry: one instance per user, then the entry window and the event loop.
 #include "app/form_main.h"
 #include "app/single_instance.h"
+#include "printer/cups_platform.h"
 #include "slip/renderer.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The print server answers while the window is built.
+    mvprn::startCupsLookAhead();
     // Set only after the check, so that a starting instance never finds itself.
     QApplication::setApplicationName(mivo::appTitle());
     mivo::registerFontSubstitutions();

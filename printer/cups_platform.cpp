@@ -8,9 +8,11 @@
 
 #include <cups/cups.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace mvprn {
 namespace {
@@ -97,6 +99,130 @@ DestInfo destInfo(http_t* http, cups_dest_t* dest, const QString& name) {
         fail(
             QStringLiteral("プリンタ「%1」の情報を取得できません (%2)").arg(name, lastCupsError()));
     return DestInfo(info);
+}
+
+// Reads what the printer offers: one request for the printer's information.
+Details readDetails(http_t* http, Dest dest, const QString& printer) {
+    DestInfo info = destInfo(http, dest.get(), printer);
+    http_t* h = http;
+    cups_dest_t* d = dest.get();
+    cups_dinfo_t* i = info.get();
+
+    Details out;
+    const int mediaCount = cupsGetDestMediaCount(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int k = 0; k < mediaCount; ++k) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(h, d, i, k, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        const char* name = cupsLocalizeDestMedia(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        out.media.push_back({size.media, QString::fromUtf8(name ? name : size.media), size});
+    }
+    if (ipp_attribute_t* a = cupsFindDestSupported(h, d, i, "media-source")) {
+        for (int k = 0; k < ippGetCount(a); ++k) {
+            const char* value = ippGetString(a, k, nullptr);
+            if (!value)
+                continue;
+            const char* name = cupsLocalizeDestValue(h, d, i, "media-source", value);
+            out.sources.emplace_back(value);
+            out.sourceNames.append(QString::fromUtf8(name ? name : value));
+        }
+    }
+
+    // Defaults: the queue's own setting first, then what the printer reports.
+    std::string defaultMedia;
+    if (const char* v = cupsGetOption("media", d->num_options, d->options))
+        defaultMedia = v;
+    else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media"))
+        defaultMedia = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    for (std::size_t k = 0; k < out.media.size(); ++k)
+        if (out.media[k].keyword == defaultMedia)
+            out.defaultMedia = static_cast<int>(k);
+    if (out.defaultMedia < 0 && !out.media.empty())
+        out.defaultMedia = 0;
+
+    std::string defaultSource;
+    if (const char* v = cupsGetOption("media-source", d->num_options, d->options))
+        defaultSource = v;
+    else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media-source"))
+        defaultSource = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    for (std::size_t k = 0; k < out.sources.size(); ++k)
+        if (out.sources[k] == defaultSource)
+            out.defaultSource = static_cast<int>(k);
+    if (out.defaultSource < 0 && !out.sources.empty())
+        out.defaultSource = 0;
+
+    if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "printer-resolution")) {
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        int x = ippGetResolution(a, 0, &y, &units);
+        if (units == IPP_RES_PER_CM) {
+            x = static_cast<int>(x * 2.54 + 0.5);
+            y = static_cast<int>(y * 2.54 + 0.5);
+        }
+        if (x > 0 && y > 0)
+            out.resolution = {x, y};
+    }
+    out.dest.reset(dest.release(), DestFree{});
+    out.info.reset(info.release(), InfoFree{});
+    return out;
+}
+
+int getDests(http_t* http, cups_dest_t** dests) {
+    *dests = nullptr;
+    const int n = cupsGetDests2(http, dests);
+    if (n == 0 && failed(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+        cupsFreeDests(n, *dests);
+        *dests = nullptr;
+        fail(QStringLiteral("印刷サーバーからプリンタの一覧を取得できません (%1)")
+                 .arg(lastCupsError()));
+    }
+    return n;
+}
+
+// The printers, and what the one start-up selects offers, read on a worker thread.
+struct LookAhead {
+    cups_dest_t* dests = nullptr;
+    int count = 0;
+    std::map<QString, Details> details;
+    LookAhead() = default;
+    LookAhead(const LookAhead&) = delete;
+    LookAhead& operator=(const LookAhead&) = delete;
+    ~LookAhead() {
+        if (dests)
+            cupsFreeDests(count, dests);
+    }
+};
+
+std::future<std::unique_ptr<LookAhead>>& lookAhead() {
+    static std::future<std::unique_ptr<LookAhead>> look;
+    return look;
+}
+
+std::unique_ptr<LookAhead> lookAtServer(const std::string& server) {
+    cupsSetServer(server.c_str()); // the server choice is kept per thread
+    auto look = std::make_unique<LookAhead>();
+    Http http = connectToServer();
+    look->count = getDests(http.get(), &look->dests);
+    // Start-up selects the default printer unless told otherwise, or the first without one.
+    const cups_dest_t* pick = nullptr;
+    for (int i = 0; i < look->count && !pick; ++i)
+        if (look->dests[i].is_default && !look->dests[i].instance)
+            pick = &look->dests[i];
+    for (int i = 0; i < look->count && !pick; ++i)
+        if (!look->dests[i].instance)
+            pick = &look->dests[i];
+    if (pick) {
+        cups_dest_t* copy = nullptr;
+        if (cupsCopyDest(const_cast<cups_dest_t*>(pick), 0, &copy) == 1 && copy) {
+            const QString name = QString::fromUtf8(pick->name);
+            try {
+                look->details.emplace(name, readDetails(http.get(), Dest(copy), name));
+            } catch (const PrinterSystemError&) {
+                // Asked again when needed, so that the error reaches whoever asks.
+            }
+        }
+    }
+    return look;
 }
 
 class CupsJob : public PageJob {
@@ -277,14 +403,19 @@ private:
     }
 
     void enumerate() {
+        if (lookAhead().valid()) {
+            // The first look was taken while the program started; its failure is this one's.
+            const std::unique_ptr<LookAhead> look = lookAhead().get();
+            freeDests();
+            m_dests = std::exchange(look->dests, nullptr);
+            m_count = look->count;
+            m_enumerated = true;
+            m_details = std::move(look->details);
+            return;
+        }
         Http http = connectToServer();
         cups_dest_t* dests = nullptr;
-        const int n = cupsGetDests2(http.get(), &dests);
-        if (n == 0 && failed(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-            cupsFreeDests(n, dests);
-            fail(QStringLiteral("印刷サーバーからプリンタの一覧を取得できません (%1)")
-                     .arg(lastCupsError()));
-        }
+        const int n = getDests(http.get(), &dests);
         freeDests();
         m_dests = dests;
         m_count = n;
@@ -314,68 +445,8 @@ private:
         Dest dest = enumeratedDest(printer);
         if (!dest)
             dest = namedDest(http.get(), printer);
-        DestInfo info = destInfo(http.get(), dest.get(), printer);
-        http_t* h = http.get();
-        cups_dest_t* d = dest.get();
-        cups_dinfo_t* i = info.get();
-
-        Details out;
-        const int mediaCount = cupsGetDestMediaCount(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT);
-        for (int k = 0; k < mediaCount; ++k) {
-            cups_size_t size{};
-            if (!cupsGetDestMediaByIndex(h, d, i, k, CUPS_MEDIA_FLAGS_DEFAULT, &size))
-                continue;
-            const char* name = cupsLocalizeDestMedia(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-            out.media.push_back({size.media, QString::fromUtf8(name ? name : size.media), size});
-        }
-        if (ipp_attribute_t* a = cupsFindDestSupported(h, d, i, "media-source")) {
-            for (int k = 0; k < ippGetCount(a); ++k) {
-                const char* value = ippGetString(a, k, nullptr);
-                if (!value)
-                    continue;
-                const char* name = cupsLocalizeDestValue(h, d, i, "media-source", value);
-                out.sources.emplace_back(value);
-                out.sourceNames.append(QString::fromUtf8(name ? name : value));
-            }
-        }
-
-        // Defaults: the queue's own setting first, then what the printer reports.
-        std::string defaultMedia;
-        if (const char* v = cupsGetOption("media", d->num_options, d->options))
-            defaultMedia = v;
-        else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media"))
-            defaultMedia = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
-        for (std::size_t k = 0; k < out.media.size(); ++k)
-            if (out.media[k].keyword == defaultMedia)
-                out.defaultMedia = static_cast<int>(k);
-        if (out.defaultMedia < 0 && !out.media.empty())
-            out.defaultMedia = 0;
-
-        std::string defaultSource;
-        if (const char* v = cupsGetOption("media-source", d->num_options, d->options))
-            defaultSource = v;
-        else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media-source"))
-            defaultSource = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
-        for (std::size_t k = 0; k < out.sources.size(); ++k)
-            if (out.sources[k] == defaultSource)
-                out.defaultSource = static_cast<int>(k);
-        if (out.defaultSource < 0 && !out.sources.empty())
-            out.defaultSource = 0;
-
-        if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "printer-resolution")) {
-            int y = 0;
-            ipp_res_t units = IPP_RES_PER_INCH;
-            int x = ippGetResolution(a, 0, &y, &units);
-            if (units == IPP_RES_PER_CM) {
-                x = static_cast<int>(x * 2.54 + 0.5);
-                y = static_cast<int>(y * 2.54 + 0.5);
-            }
-            if (x > 0 && y > 0)
-                out.resolution = {x, y};
-        }
-        out.dest.reset(dest.release(), DestFree{});
-        out.info.reset(info.release(), InfoFree{});
-        return m_details.emplace(printer, std::move(out)).first->second;
+        return m_details.emplace(printer, readDetails(http.get(), std::move(dest), printer))
+            .first->second;
     }
 
     cups_dest_t* m_dests = nullptr;
@@ -389,6 +460,11 @@ private:
 
 void setCupsTimeouts(const CupsTimeouts& t) {
     timeouts() = t;
+}
+
+void startCupsLookAhead() {
+    if (!lookAhead().valid())
+        lookAhead() = std::async(std::launch::async, lookAtServer, std::string(cupsServer()));
 }
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform() {

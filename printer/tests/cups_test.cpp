@@ -71,34 +71,42 @@ int indexOf(const QStringList& list, const QString& part) {
 } // namespace
 
 TEST_F(CupsTest, ListsQueuesWithTheirMediaSourcesAndResolution) {
-    auto printer = systemPrinter();
-    EXPECT_EQ(printer->GetPrinterNames(), (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2"),
-                                                       QStringLiteral("PDFファイルに保存")}));
-    printer->SetIndex(-1);
-    EXPECT_EQ(printer->GetIndex(), 1) << "the server's default";
+    // The same answers whether the first look was taken ahead on another thread or not.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "look ahead" : "asked directly");
+        if (ahead)
+            startCupsLookAhead();
+        auto printer = systemPrinter();
+        EXPECT_EQ(printer->GetPrinterNames(),
+                  (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2"),
+                               QStringLiteral("PDFファイルに保存")}));
+        printer->SetIndex(-1);
+        EXPECT_EQ(printer->GetIndex(), 1) << "the server's default";
 
-    struct Expect {
-        int index;
-        QString defaultPaper; // part of the paper's name
-        int defaultBin;
-        int dpi;
-    };
-    for (const Expect& e :
-         {Expect{0, QStringLiteral("297"), 0, 360}, Expect{1, QStringLiteral("148"), 1, 720}}) {
-        printer->SetIndex(e.index);
-        const QStringList papers = printer->GetPaperSizeNames();
-        EXPECT_EQ(papers.size(), 3);
-        EXPECT_EQ(printer->GetPaperSizeIndex(), indexOf(papers, e.defaultPaper)) << e.index;
-        EXPECT_EQ(printer->GetBinNames().size(), 2);
-        EXPECT_EQ(printer->GetBinIndex(), e.defaultBin) << e.index;
-        int x = 0, y = 0;
-        printer->GetResolution(x, y);
-        EXPECT_EQ(x, e.dpi);
-        EXPECT_EQ(y, e.dpi);
-        EXPECT_EQ(printer->GetScale(), 100);
+        struct Expect {
+            int index;
+            QString defaultPaper; // part of the paper's name
+            int defaultBin;
+            int dpi;
+        };
+        for (const Expect& e :
+             {Expect{0, QStringLiteral("297"), 0, 360}, Expect{1, QStringLiteral("148"), 1, 720}}) {
+            printer->SetIndex(e.index);
+            const QStringList papers = printer->GetPaperSizeNames();
+            EXPECT_EQ(papers.size(), 3);
+            EXPECT_EQ(printer->GetPaperSizeIndex(), indexOf(papers, e.defaultPaper)) << e.index;
+            EXPECT_EQ(printer->GetBinNames().size(), 2);
+            EXPECT_EQ(printer->GetBinIndex(), e.defaultBin) << e.index;
+            int x = 0, y = 0;
+            printer->GetResolution(x, y);
+            EXPECT_EQ(x, e.dpi);
+            EXPECT_EQ(y, e.dpi);
+            EXPECT_EQ(printer->GetScale(), 100);
+        }
+        const QStringList ports = printer->GetPorts();
+        EXPECT_TRUE(
+            ports.contains(QStringLiteral("file://") + server.outputPdf(QStringLiteral("Q1"))));
     }
-    const QStringList ports = printer->GetPorts();
-    EXPECT_TRUE(ports.contains(QStringLiteral("file://") + server.outputPdf(QStringLiteral("Q1"))));
 }
 
 TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
@@ -191,11 +199,16 @@ TEST(CupsServerMissing, AtStartOnlyThePdfDestinationIsListedAndTheUserIsTold) {
     const QByteArray socket = QFile::encodeName(dir.filePath(QStringLiteral("none.sock")));
     qputenv("CUPS_SERVER", socket);
     cupsSetServer(socket.constData());
-    auto printer = systemPrinter();
-    EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
-    EXPECT_TRUE(printer->TakeSystemProblem().contains(QStringLiteral("接続できません")));
-    printer->SetIndex(-1);
-    EXPECT_EQ(printer->GetIndex(), 0) << "the system default is the PDF destination";
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "look ahead" : "asked directly");
+        if (ahead)
+            startCupsLookAhead(); // its failure is the first listing's
+        auto printer = systemPrinter();
+        EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
+        EXPECT_TRUE(printer->TakeSystemProblem().contains(QStringLiteral("接続できません")));
+        printer->SetIndex(-1);
+        EXPECT_EQ(printer->GetIndex(), 0) << "the system default is the PDF destination";
+    }
 }
 
 TEST(CupsServerMissing, AServerThatNeverAnswersIsGivenUpOnInTime) {

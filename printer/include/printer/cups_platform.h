@@ -9,6 +9,10 @@ namespace mvprn {
 inline constexpr int kCupsFallbackDpi = 300;
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform();
+// Starts the first look at the server (the printers and what the default one offers) on a
+// worker thread, so that it overlaps the program's own start; the first CUPS platform to list
+// the printers takes it over, with its answer or its failure.
+void startCupsLookAhead();
 
 // How long a connection may take to open, and a request to answer. Tests shorten them.
 struct CupsTimeouts {
