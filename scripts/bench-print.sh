@@ -15,17 +15,8 @@ bin=$root/build/dev
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
-coproc SERVER { "$bin/tests/e2e/mivo_private_cupsd" slip "$dpi"; }
-server_pid=$SERVER_PID
-cleanup() {
-    exec {SERVER[1]}>&- 2>/dev/null || true # closing its input ends the server
-    wait "$server_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-read -r line <&"${SERVER[0]}"
-export "${line?}" # CUPS_SERVER=<socket>
-read -r _ <&"${SERVER[0]}"
+. "$root/scripts/private-cupsd.sh"
+start_private_cupsd "$dpi"
 
 # The slip on screen at start, its printer registration and the sender of the first tab.
 sjis() { iconv -f UTF-8 -t CP932 | sed 's/$/\r/'; }

@@ -12,17 +12,8 @@ bin=$root/build/dev
     cmake --build --preset dev --target mivo_duzidor mivo_bare_window mivo_private_cupsd >/dev/null)
 
 work=$(mktemp -d)
-coproc SERVER { "$bin/tests/e2e/mivo_private_cupsd" slip 600; }
-server_pid=$SERVER_PID
-cleanup() {
-    exec {SERVER[1]}>&- 2>/dev/null || true # closing its input ends the server
-    wait "$server_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-read -r line <&"${SERVER[0]}"
-export "${line?}" # CUPS_SERVER=<socket>
-read -r _ <&"${SERVER[0]}"
+. "$root/scripts/private-cupsd.sh"
+start_private_cupsd 600
 mkdir "$work/tmp"
 # A registered first sender, so that start-up meets no error box.
 printf '\r\n\r\n\r\n\r\n\r\n' >"$work/my0.txt"
