@@ -10,6 +10,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fontconfig
     cups cups-daemon cups-client cups-filters poppler-utils
     clang clang-format libclang-rt-14-dev
+    skkdic-extra
 )
 
 missing=()
@@ -24,5 +25,7 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Several builds may install at once: wait for the package lock instead of failing on it.
+lock=(-o DPkg::Lock::Timeout=900)
+"${sudo[@]}" apt-get "${lock[@]}" update
+"${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
