@@ -1,0 +1,49 @@
+#pragma once
+// An order row becomes a slip of the current slip type, or is refused with the reasons: a
+// character Shift-JIS cannot hold, a field longer than its place on the slip, a missing or
+// malformed postal code. Nothing is ever cut to make a row fit.
+#include "batch/csv.h"
+#include "batch/mapping.h"
+#include "slip/slip_entry.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+// Bytes of CP932 text: おところ① is warned above 40 bytes in the window, and its second line
+// has the same room on the form.
+inline constexpr std::size_t kAddressLineBytes = 40;
+inline constexpr std::size_t kNameBytes = 80;
+inline constexpr std::size_t kGoodsLineBytes = 24;
+inline constexpr std::size_t kZipBytes = 8; // "123-4567"
+
+struct AddressLines {
+    std::string line1;
+    std::string line2;
+    bool fits = true; // false: even split over both lines the address is too long
+};
+
+// Address parts (CP932) joined into two lines. The parts of the first group (prefecture, city,
+// street, address) fill line 1 while they fit; a part that does not fit is broken after a
+// blank, after 都道府県市区町村郡, or before its house number, else at the last whole
+// character; what is left starts line 2, followed by the second group (address 2, building).
+AddressLines joinAddress(const std::vector<std::string>& firstGroup,
+                         const std::vector<std::string>& secondGroup,
+                         std::size_t lineBytes = kAddressLineBytes);
+
+struct SlipRow {
+    std::size_t line = 0; // of the file
+    slip::SlipEntry entry;
+    std::vector<std::string> problems; // UTF-8, for the list; empty: printable
+    bool printable() const { return problems.empty(); }
+};
+
+// base carries what every slip shares: slip type, sender, date, notice, print size, offsets.
+// Its recipient, goods, requested day and time slot are replaced by the row's. With
+// ordererAsSender the row's orderer is the sender when the row names one.
+SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
+               bool ordererAsSender);
+
+} // namespace batch

@@ -1,0 +1,461 @@
+#include "batch/slips.h"
+
+#include "platform/codepage.h"
+#include "slip/slip_types.h"
+#include "transfer/text_ops.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+namespace batch {
+
+namespace {
+
+using slip::SlipEntry;
+
+const std::string kFullSpace = cp932::fromUtf8("　");
+const std::string kFullHyphen = cp932::fromUtf8("－");
+const std::string kLongVowel = cp932::fromUtf8("ー");
+
+// Characters after which an address reads well when broken.
+const std::array<std::string, 9> kBreakAfter = {
+    cp932::fromUtf8("都"), cp932::fromUtf8("道"), cp932::fromUtf8("府"),
+    cp932::fromUtf8("県"), cp932::fromUtf8("市"), cp932::fromUtf8("区"),
+    cp932::fromUtf8("町"), cp932::fromUtf8("村"), cp932::fromUtf8("郡")};
+
+bool isDigitAt(std::string_view s, std::size_t pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (b >= '0' && b <= '9')
+        return true;
+    // Full-width digits: 82 4F .. 82 58
+    return b == 0x82 && pos + 1 < s.size() && static_cast<unsigned char>(s[pos + 1]) >= 0x4F &&
+           static_cast<unsigned char>(s[pos + 1]) <= 0x58;
+}
+
+// The last position within room bytes where the part reads well when broken; 0 for none.
+std::size_t naturalBreak(std::string_view part, std::size_t room) {
+    std::size_t best = 0;
+    bool prevNumber = false; // a digit or a hyphen between the numbers of one house number
+    for (std::size_t pos = 0; pos < part.size();) {
+        const std::size_t len = cp932::charLength(part, pos);
+        const std::string_view ch = part.substr(pos, len);
+        const bool digit = isDigitAt(part, pos);
+        if (pos > 0 && pos <= room && digit && !prevNumber)
+            best = pos; // before a house number
+        const std::size_t end = pos + len;
+        if (end > room)
+            break;
+        if (end < part.size() && (ch == " " || ch == kFullSpace))
+            best = end;
+        for (const std::string& mark : kBreakAfter)
+            if (ch == mark && end < part.size())
+                best = end;
+        prevNumber = digit || ch == "-" || ch == kFullHyphen || ch == kLongVowel;
+        pos = end;
+    }
+    return best;
+}
+
+std::string trimmed(std::string_view s) {
+    return transfer::TrimZen(s);
+}
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line = trimmed(text.substr(start, end - start));
+        if (!line.empty())
+            out.push_back(std::move(line));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joinWith(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty() && !p.empty())
+            out += sep;
+        out += p;
+    }
+    return out;
+}
+
+std::string bytesText(std::size_t n) {
+    return std::to_string(n) + " バイト";
+}
+
+// Reads one row into CP932 fields, collecting every reason it cannot be printed.
+class RowReader {
+public:
+    RowReader(const Record& record, const Mapping& mapping)
+        : m_record(record), m_mapping(mapping) {}
+
+    std::vector<std::string> problems;
+
+    // The cells of that kind, each converted and trimmed; empty cells left out.
+    std::vector<std::string> cells(Column kind, std::string_view label) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
+            if (m_mapping[i] == kind) {
+                std::string text = toSjis(m_record.cells[i], label);
+                if (!trimmed(text).empty())
+                    out.push_back(std::move(text));
+            }
+        return out;
+    }
+
+    // The original text of the first cell of that kind, for messages.
+    std::string original(Column kind) const {
+        for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
+            if (m_mapping[i] == kind)
+                return m_record.cells[i];
+        return {};
+    }
+
+    bool has(Column kind) const {
+        for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
+            if (m_mapping[i] == kind &&
+                m_record.cells[i].find_first_not_of(" \t\r\n") != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::string toSjis(const std::string& utf8, std::string_view label) {
+        std::vector<char32_t> leftOut;
+        std::string sjis = cp932::fromUtf8Lossy(utf8, &leftOut);
+        for (const char32_t ch : leftOut) {
+            std::string shown;
+            cp932::appendUtf8(shown, ch);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+            problems.push_back(std::string(label) + "の「" + shown + "」(" + code +
+                               ")は Shift-JIS で印字できません");
+        }
+        return sjis;
+    }
+
+    const Record& m_record;
+    const Mapping& m_mapping;
+};
+
+// "1234567", "123-4567", "〒123-4567", full-width or not, as "123-4567"; nullopt otherwise.
+std::optional<std::string> postalCode(std::string_view sjis) {
+    std::string digits;
+    bool hyphenSeen = false;
+    const std::string half = transfer::ZenToHan(sjis);
+    const std::string mark = cp932::fromUtf8("〒");
+    for (std::size_t pos = 0; pos < half.size();) {
+        const std::size_t len = cp932::charLength(half, pos);
+        const std::string_view ch = std::string_view(half).substr(pos, len);
+        const auto b = static_cast<unsigned char>(ch[0]);
+        if (len == 1 && b >= '0' && b <= '9') {
+            digits += ch;
+        } else if (len == 1 && (b == '-' || b == 0xB0) && digits.size() == 3 && !hyphenSeen) {
+            hyphenSeen = true; // a hyphen, or the long vowel mark often typed for one
+        } else if (!(ch == mark && digits.empty()) && !(len == 1 && b == ' ')) {
+            return std::nullopt;
+        }
+        pos += len;
+    }
+    if (digits.size() != 7)
+        return std::nullopt;
+    return digits.substr(0, 3) + "-" + digits.substr(3);
+}
+
+std::string telephone(const std::vector<std::string>& cells) {
+    std::string tel = transfer::ZenToHan(joinWith(cells, " "));
+    for (char& c : tel)
+        if (static_cast<unsigned char>(c) == 0xB0)
+            c = '-';
+    return trimmed(tel);
+}
+
+// The numbers written in a text, full-width digits included.
+std::vector<std::string> numbersIn(std::string_view utf8) {
+    std::vector<std::string> out;
+    std::string run;
+    const std::string half =
+        cp932::toUtf8Lossy(transfer::ZenToHan(cp932::fromUtf8Lossy(utf8, nullptr)));
+    for (const char c : half) {
+        if (c >= '0' && c <= '9') {
+            run += c;
+        } else if (!run.empty()) {
+            out.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty())
+        out.push_back(std::move(run));
+    return out;
+}
+
+std::string twoDigits(int n) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+// 2026/12/24, 2026-12-24, 12/24, 20261224, 1224, 12月24日 → month and day.
+std::optional<std::pair<std::string, std::string>> deliveryDay(std::string_view utf8) {
+    const std::vector<std::string> n = numbersIn(utf8);
+    std::string m, d;
+    if (n.size() == 3 && n[0].size() == 4)
+        m = n[1], d = n[2];
+    else if (n.size() == 2)
+        m = n[0], d = n[1];
+    else if (n.size() == 1 && n[0].size() == 8)
+        m = n[0].substr(4, 2), d = n[0].substr(6, 2);
+    else if (n.size() == 1 && n[0].size() == 4)
+        m = n[0].substr(0, 2), d = n[0].substr(2, 2);
+    else
+        return std::nullopt;
+    if (m.size() > 2 || d.size() > 2)
+        return std::nullopt;
+    const int month = std::stoi(m), day = std::stoi(d);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    return std::pair{twoDigits(month), twoDigits(day)};
+}
+
+using Flag = bool SlipEntry::*;
+constexpr std::array<Flag, 6> kBoxes6 = {&SlipEntry::CheckBox_t1, &SlipEntry::CheckBox_t2,
+                                         &SlipEntry::CheckBox_t3, &SlipEntry::CheckBox_t4,
+                                         &SlipEntry::CheckBox_t5, &SlipEntry::CheckBox_t6};
+constexpr std::array<Flag, 7> kBoxes7 = {&SlipEntry::CheckBox_t71, &SlipEntry::CheckBox_t72,
+                                         &SlipEntry::CheckBox_t73, &SlipEntry::CheckBox_t74,
+                                         &SlipEntry::CheckBox_t75, &SlipEntry::CheckBox_t76,
+                                         &SlipEntry::CheckBox_t77};
+
+// The box of the slip type's set that the text names: 午前中, 希望なし, or its hours.
+template <std::size_t N>
+std::optional<std::size_t> timeBox(std::string_view utf8,
+                                   const std::array<std::string_view, N>& captions) {
+    if (utf8.find("午前") != std::string_view::npos)
+        return 0;
+    if (utf8.find("なし") != std::string_view::npos ||
+        utf8.find("しない") != std::string_view::npos ||
+        utf8.find("指定無") != std::string_view::npos)
+        return N - 1;
+    std::vector<std::string> n = numbersIn(utf8);
+    if (n.size() == 1 && n[0].size() == 4)
+        n = {n[0].substr(0, 2), n[0].substr(2)};
+    if (n.empty() || n.size() > 2)
+        return std::nullopt;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::vector<std::string> hours = numbersIn(captions[i]);
+        if (hours.size() != 2)
+            continue;
+        const bool same = std::stoi(hours[0]) == std::stoi(n[0]) &&
+                          (n.size() == 1 || std::stoi(hours[1]) == std::stoi(n[1]));
+        if (same && found)
+            return std::nullopt; // one hour names two slots
+        if (same)
+            found = i;
+    }
+    return found;
+}
+
+struct AddressKinds {
+    Column prefecture, city, street, address1, address2, building;
+};
+constexpr AddressKinds kRecipientAddress = {Column::Prefecture, Column::City,     Column::Street,
+                                            Column::Address1,   Column::Address2, Column::Building};
+constexpr AddressKinds kOrdererAddress = {Column::SenderPrefecture, Column::SenderCity,
+                                          Column::SenderStreet,     Column::SenderAddress1,
+                                          Column::SenderAddress2,   Column::SenderBuilding};
+
+AddressLines readAddress(RowReader& row, const AddressKinds& k, std::string_view label) {
+    std::vector<std::string> first, carried, second;
+    // A line break inside a cell ends the line: what follows it starts おところ②.
+    for (const Column c : {k.prefecture, k.city, k.street, k.address1})
+        for (const std::string& cell : row.cells(c, label)) {
+            const std::vector<std::string> lines = linesOf(cell);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                (i == 0 ? first : carried).push_back(lines[i]);
+        }
+    second = carried;
+    for (const Column c : {k.address2, k.building})
+        for (const std::string& cell : row.cells(c, label))
+            for (std::string& line : linesOf(cell))
+                second.push_back(std::move(line));
+    return joinAddress(first, second);
+}
+
+std::string readName(RowReader& row, Column company, Column name, std::string_view label) {
+    std::vector<std::string> parts;
+    for (const Column c : {company, name})
+        for (const std::string& cell : row.cells(c, label))
+            parts.push_back(joinWith(linesOf(cell), kFullSpace));
+    return joinWith(parts, kFullSpace);
+}
+
+void checkLength(RowReader& row, std::string_view label, const std::string& text,
+                 std::size_t limit) {
+    if (text.size() > limit)
+        row.problems.push_back(std::string(label) + "が長すぎます（" + bytesText(text.size()) +
+                               "、" + bytesText(limit) + "まで）");
+}
+
+void checkAddress(RowReader& row, std::string_view label, const AddressLines& lines) {
+    if (!lines.fits)
+        row.problems.push_back(std::string(label) + "が長すぎます（おところ②が " +
+                               bytesText(lines.line2.size()) + "、" + bytesText(kAddressLineBytes) +
+                               "まで）");
+}
+
+} // namespace
+
+AddressLines joinAddress(const std::vector<std::string>& firstGroup,
+                         const std::vector<std::string>& secondGroup, std::size_t lineBytes) {
+    std::vector<std::string> first, second;
+    for (const std::string& p : firstGroup)
+        if (std::string t = trimmed(p); !t.empty())
+            first.push_back(std::move(t));
+    for (const std::string& p : secondGroup)
+        if (std::string t = trimmed(p); !t.empty())
+            second.push_back(std::move(t));
+    if (first.empty())
+        first.swap(second);
+
+    AddressLines out;
+    std::vector<std::string> rest;
+    std::size_t k = 0;
+    for (; k < first.size() && out.line1.size() + first[k].size() <= lineBytes; ++k)
+        out.line1 += first[k];
+    if (k < first.size()) {
+        std::string_view part = first[k];
+        if (out.line1.empty()) {
+            // A single part longer than the line: break it where it reads well.
+            std::size_t cut = naturalBreak(part, lineBytes);
+            if (cut == 0)
+                cut = cp932::prefixBytes(part, lineBytes);
+            out.line1 = trimmed(part.substr(0, cut));
+            part.remove_prefix(cut);
+        }
+        std::string carried = trimmed(part);
+        for (std::size_t i = k + 1; i < first.size(); ++i)
+            carried += first[i];
+        rest.push_back(std::move(carried));
+    }
+    rest.insert(rest.end(), second.begin(), second.end());
+    out.line2 = joinWith(rest, kFullSpace);
+    out.fits = out.line1.size() <= lineBytes && out.line2.size() <= lineBytes;
+    return out;
+}
+
+SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
+               bool ordererAsSender) {
+    SlipRow out;
+    out.line = record.line;
+    SlipEntry& e = out.entry;
+    e = base;
+    e.Edit_Zip.clear(), e.Edit_Add1.clear(), e.Edit_Add2.clear(), e.Edit_Custo1.clear();
+    e.Edit_tel.clear(), e.Edit_G1.clear(), e.Edit_G2.clear(), e.Edit_G3.clear();
+    e.Edit_de_date1.clear(), e.Edit_de_date2.clear();
+    for (const Flag f : kBoxes6)
+        e.*f = false;
+    for (const Flag f : kBoxes7)
+        e.*f = false;
+
+    RowReader row(record, mapping);
+    auto& problems = row.problems;
+
+    // Recipient
+    const std::vector<std::string> zip = row.cells(Column::Zip, "郵便番号");
+    if (zip.empty()) {
+        problems.push_back("郵便番号がありません");
+    } else if (auto z = postalCode(zip.front())) {
+        e.Edit_Zip = *z;
+    } else {
+        problems.push_back("郵便番号「" + row.original(Column::Zip) +
+                           "」が 123-4567 の形ではありません");
+    }
+    const AddressLines address = readAddress(row, kRecipientAddress, "おところ");
+    checkAddress(row, "おところ", address);
+    e.Edit_Add1 = address.line1;
+    e.Edit_Add2 = address.line2;
+    e.Edit_Custo1 = readName(row, Column::Company, Column::Name, "おなまえ");
+    checkLength(row, "おなまえ", e.Edit_Custo1, kNameBytes);
+    e.Edit_tel = telephone(row.cells(Column::Tel, "でんわ"));
+
+    // Goods: each line of each goods cell, a line longer than its box continued on the next.
+    const slip::SlipType* type = slip::findSlipType(base.ComboBox_SEL);
+    const std::size_t goodsLines = type ? static_cast<std::size_t>(type->goodsLines) : 3;
+    std::vector<std::string> goods;
+    for (const std::string& cell : row.cells(Column::Goods, "品名"))
+        for (const std::string& line : linesOf(cell))
+            for (std::string_view rest = line; !rest.empty();) {
+                const std::size_t cut = cp932::prefixBytes(rest, kGoodsLineBytes);
+                goods.emplace_back(rest.substr(0, cut));
+                rest.remove_prefix(cut);
+            }
+    if (goods.size() > goodsLines)
+        problems.push_back("品名が入りきりません（" + std::to_string(goods.size()) +
+                           " 行分、この送り状は " + std::to_string(goodsLines) + " 行まで）");
+    std::string* const goodsFields[] = {&e.Edit_G1, &e.Edit_G2, &e.Edit_G3};
+    for (std::size_t i = 0; i < goods.size() && i < 3; ++i)
+        *goodsFields[i] = goods[i];
+
+    // Requested day and time slot
+    if (row.has(Column::DeliveryDate)) {
+        const std::string text = row.original(Column::DeliveryDate);
+        if (auto day = deliveryDay(text)) {
+            e.Edit_de_date1 = day->first;
+            e.Edit_de_date2 = day->second;
+        } else {
+            problems.push_back("配達希望日「" + text + "」が読めません");
+        }
+    }
+    if (row.has(Column::TimeSlot)) {
+        const std::string text = row.original(Column::TimeSlot);
+        std::optional<std::size_t> box;
+        if (type && type->timeSet == slip::TimeSet::Six) {
+            box = timeBox(text, slip::kTimeSlots6);
+            if (box)
+                e.*kBoxes6[*box] = true;
+        } else if (type) {
+            box = timeBox(text, slip::kTimeSlots7);
+            if (box)
+                e.*kBoxes7[*box] = true;
+        }
+        if (!box)
+            problems.push_back("配達時間帯「" + text + "」はこの送り状の時間帯にありません");
+    }
+
+    // The orderer as the sender, when wanted and named in the row.
+    const bool hasOrderer = row.has(Column::SenderName) || row.has(Column::SenderCompany) ||
+                            row.has(Column::SenderZip) || row.has(Column::SenderAddress1) ||
+                            row.has(Column::SenderPrefecture);
+    if (ordererAsSender && hasOrderer) {
+        e.CheckBox_My = true;
+        e.Edit_MyZip.clear();
+        const std::vector<std::string> myZip = row.cells(Column::SenderZip, "ご依頼主の郵便番号");
+        if (!myZip.empty()) {
+            if (auto z = postalCode(myZip.front()))
+                e.Edit_MyZip = *z;
+            else
+                problems.push_back("ご依頼主の郵便番号「" + row.original(Column::SenderZip) +
+                                   "」が 123-4567 の形ではありません");
+        }
+        const AddressLines my = readAddress(row, kOrdererAddress, "ご依頼主のおところ");
+        checkAddress(row, "ご依頼主のおところ", my);
+        e.Edit_MyADD1 = my.line1;
+        e.Edit_MyADD2 = my.line2;
+        e.Edit_My = readName(row, Column::SenderCompany, Column::SenderName, "ご依頼主のおなまえ");
+        checkLength(row, "ご依頼主のおなまえ", e.Edit_My, kNameBytes);
+        e.Edit_MyTEL = telephone(row.cells(Column::SenderTel, "ご依頼主のでんわ"));
+    }
+
+    out.problems = std::move(problems);
+    return out;
+}
+
+} // namespace batch

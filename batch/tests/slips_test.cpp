@@ -1,0 +1,258 @@
+// Order rows to slips: addresses over the two lines, and the rows that must not print.
+#include "batch/slips.h"
+
+#include "platform/codepage.h"
+#include "slip/slip_types.h"
+
+#include <gtest/gtest.h>
+
+using batch::Column;
+using C = batch::Column;
+
+namespace {
+
+std::string sj(const char* utf8) {
+    return cp932::fromUtf8(utf8);
+}
+std::string u8(const std::string& sjis) {
+    return cp932::toUtf8(sjis);
+}
+
+struct Join {
+    const char* name;
+    std::vector<const char*> first, second;
+    const char* line1;
+    const char* line2;
+    bool fits;
+};
+
+const Join kJoins[] = {
+    {"all parts on line 1",
+     {"東京都", "千代田区", "丸の内1-1"},
+     {},
+     "東京都千代田区丸の内1-1",
+     "",
+     true},
+    {"exactly 40 bytes stay on line 1",
+     {"東京都", "千代田区", "丸の内一丁目二番三号ＡＢ"},
+     {},
+     "東京都千代田区丸の内一丁目二番三号ＡＢ",
+     "",
+     true},
+    {"41 bytes: the part that does not fit starts line 2",
+     {"北海道", "札幌市中央区", "北一条西二丁目三番地四号"},
+     {},
+     "北海道札幌市中央区",
+     "北一条西二丁目三番地四号",
+     true},
+    {"building always on line 2",
+     {"東京都", "港区", "芝公園4-2-8"},
+     {"東京タワー3F"},
+     "東京都港区芝公園4-2-8",
+     "東京タワー3F",
+     true},
+    {"one long address broken after its city",
+     {"神奈川県横浜市西区みなとみらい二丁目三番五号クイーンズ"},
+     {},
+     "神奈川県横浜市西区",
+     "みなとみらい二丁目三番五号クイーンズ",
+     true},
+    {"one long address broken before its house number",
+     {"ながいながいながいながいまちのなまえ1-2-3"},
+     {},
+     "ながいながいながいながいまちのなまえ",
+     "1-2-3",
+     true},
+    {"broken at a blank, the building after it",
+     {"大阪市北区梅田三丁目 サウスゲートビルディング１２階"},
+     {"西口"},
+     "大阪市北区梅田三丁目",
+     "サウスゲートビルディング１２階　西口",
+     true},
+    {"too long for both lines",
+     {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
+      "ん"},
+     {},
+     "",
+     "",
+     false},
+    {"only a second group: it becomes line 1", {}, {"  丸ビル  "}, "丸ビル", "", true},
+};
+
+} // namespace
+
+TEST(JoinAddress, FillsLineOneThenLineTwo) {
+    for (const Join& j : kJoins) {
+        SCOPED_TRACE(j.name);
+        std::vector<std::string> first, second;
+        for (const char* p : j.first)
+            first.push_back(sj(p));
+        for (const char* p : j.second)
+            second.push_back(sj(p));
+        const batch::AddressLines lines = batch::joinAddress(first, second);
+        EXPECT_EQ(lines.fits, j.fits);
+        if (!j.fits && std::string(j.line1).empty())
+            continue; // only the verdict matters
+        EXPECT_EQ(u8(lines.line1), j.line1);
+        EXPECT_EQ(u8(lines.line2), j.line2);
+        EXPECT_LE(lines.line1.size(), batch::kAddressLineBytes);
+    }
+}
+
+namespace {
+
+// The slip every row starts from: a six-slot, three-goods-line type with a sender.
+slip::SlipEntry base(int type = 0) {
+    slip::SlipEntry e;
+    e.ComboBox_SELIndex = type;
+    e.ComboBox_SEL = slip::slipTypes()[static_cast<std::size_t>(type)].sjis;
+    e.Edit_MyZip = "987-6543";
+    e.Edit_My = sj("佐藤商店");
+    e.Edit_Zip = "111-1111"; // what the window held: never carried into a row's slip
+    e.Edit_G3 = sj("前の品名");
+    e.CheckBox_t2 = true;
+    e.Label_Prn_Top = "15";
+    return e;
+}
+
+const batch::Mapping kMapping = {C::Zip,       C::Prefecture,    C::City,     C::Street,
+                                 C::Building,  C::Company,       C::Name,     C::Tel,
+                                 C::Goods,     C::DeliveryDate,  C::TimeSlot, C::SenderName,
+                                 C::SenderZip, C::SenderAddress1};
+
+batch::Record row(std::vector<std::string> cells) {
+    cells.resize(kMapping.size());
+    return {7, std::move(cells)};
+}
+
+} // namespace
+
+TEST(ToSlip, APrintableRowFillsTheSlip) {
+    const batch::SlipRow r = batch::toSlip(
+        row({"１２３４５６７", "東京都", "千代田区", "丸の内1-1\n丸ビル", "", "ミボ株式会社",
+             "山田 太郎", "０３－１２３４－５６７８", "手作りクッキー詰め合わせ（大）\nおまけ",
+             "2026/12/24", "12時～14時", "鈴木一郎", "5300001", "大阪府大阪市北区梅田1-1"}),
+        kMapping, base(), false);
+    ASSERT_TRUE(r.printable()) << r.problems.front();
+    const slip::SlipEntry& e = r.entry;
+    EXPECT_EQ(r.line, 7u);
+    EXPECT_EQ(e.Edit_Zip, "123-4567"); // the hyphen the seven boxes need
+    EXPECT_EQ(u8(e.Edit_Add1), "東京都千代田区丸の内1-1");
+    EXPECT_EQ(u8(e.Edit_Add2), "丸ビル");
+    EXPECT_EQ(u8(e.Edit_Custo1), "ミボ株式会社　山田 太郎");
+    EXPECT_EQ(e.Edit_tel, "03-1234-5678");
+    // 32 bytes of goods go on over two lines, never cut.
+    EXPECT_EQ(u8(e.Edit_G1), "手作りクッキー詰め合わせ");
+    EXPECT_EQ(u8(e.Edit_G2), "（大）");
+    EXPECT_EQ(u8(e.Edit_G3), "おまけ");
+    EXPECT_EQ(e.Edit_de_date1, "12");
+    EXPECT_EQ(e.Edit_de_date2, "24");
+    EXPECT_TRUE(e.CheckBox_t2);
+    EXPECT_FALSE(e.CheckBox_t1 || e.CheckBox_t3 || e.CheckBox_t72);
+    // Without the orderer wanted, the current sender and everything shared stays.
+    EXPECT_EQ(u8(e.Edit_My), "佐藤商店");
+    EXPECT_EQ(e.Edit_MyZip, "987-6543");
+    EXPECT_EQ(e.ComboBox_SEL, base().ComboBox_SEL);
+    EXPECT_EQ(e.Label_Prn_Top, "15");
+}
+
+TEST(ToSlip, TheOrdererBecomesTheSenderWhenWantedAndNamed) {
+    const auto withOrderer = row({"100-0001", "", "", "", "", "", "山田", "", "", "", "",
+                                  "鈴木一郎", "5300001", "大阪府大阪市北区梅田1-1"});
+    const slip::SlipEntry e = batch::toSlip(withOrderer, kMapping, base(), true).entry;
+    EXPECT_EQ(u8(e.Edit_My), "鈴木一郎");
+    EXPECT_EQ(e.Edit_MyZip, "530-0001");
+    EXPECT_EQ(u8(e.Edit_MyADD1), "大阪府大阪市北区梅田1-1");
+    EXPECT_EQ(e.Edit_MyADD2, "");
+    // A row without an orderer keeps the current sender.
+    const auto without = row({"100-0001", "", "", "", "", "", "山田"});
+    EXPECT_EQ(u8(batch::toSlip(without, kMapping, base(), true).entry.Edit_My), "佐藤商店");
+}
+
+TEST(ToSlip, TimeSlotsFollowTheSetOfTheSlipType) {
+    struct Case {
+        int type;
+        const char* text;
+        bool slip::SlipEntry::*box; // nullptr: refused
+    };
+    const Case cases[] = {
+        {0, "午前中", &slip::SlipEntry::CheckBox_t1},
+        {0, "19-21", &slip::SlipEntry::CheckBox_t5},
+        {0, "１４時から１７時", &slip::SlipEntry::CheckBox_t3},
+        {0, "指定なし", &slip::SlipEntry::CheckBox_t6},
+        {0, "14-16", nullptr},
+        {1, "14-16", &slip::SlipEntry::CheckBox_t73},
+        {1, "1820", &slip::SlipEntry::CheckBox_t75},
+        {1, "希望しない", &slip::SlipEntry::CheckBox_t77},
+        {1, "夜間", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " on type " + std::to_string(c.type));
+        const batch::SlipRow r =
+            batch::toSlip(row({"100-0001", "", "", "", "", "", "", "", "", "", c.text}), kMapping,
+                          base(c.type), false);
+        if (!c.box) {
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_NE(r.problems[0].find("配達時間帯"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(r.printable()) << r.problems.front();
+        EXPECT_TRUE(r.entry.*c.box);
+        int ticked = 0;
+        for (auto b : {&slip::SlipEntry::CheckBox_t1, &slip::SlipEntry::CheckBox_t2,
+                       &slip::SlipEntry::CheckBox_t3, &slip::SlipEntry::CheckBox_t4,
+                       &slip::SlipEntry::CheckBox_t5, &slip::SlipEntry::CheckBox_t6,
+                       &slip::SlipEntry::CheckBox_t71, &slip::SlipEntry::CheckBox_t72,
+                       &slip::SlipEntry::CheckBox_t73, &slip::SlipEntry::CheckBox_t74,
+                       &slip::SlipEntry::CheckBox_t75, &slip::SlipEntry::CheckBox_t76,
+                       &slip::SlipEntry::CheckBox_t77})
+            ticked += r.entry.*b;
+        EXPECT_EQ(ticked, 1);
+    }
+}
+
+TEST(ToSlip, RowsThatCannotPrintSayWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;
+        int type;
+        std::vector<const char*> reasons; // each found in one problem, in order
+    };
+    const std::string longName(81, 'A');
+    const Case cases[] = {
+        {"missing postal code", {"", "東京都"}, 0, {"郵便番号がありません"}},
+        {"postal code of six digits", {"123-456"}, 0, {"郵便番号「123-456」が"}},
+        {"a character Shift-JIS cannot hold",
+         {"100-0001", "", "", "", "", "", "𠮷田"},
+         0,
+         {"おなまえの「𠮷」(U+20BB7)は Shift-JIS で印字できません"}},
+        {"a name over 80 bytes",
+         {"100-0001", "", "", "", "", "", longName},
+         0,
+         {"おなまえが長すぎます（81 バイト、80 バイトまで）"}},
+        {"three goods lines on a two-line type",
+         {"100-0001", "", "", "", "", "", "", "", "一\n二\n三"},
+         5,
+         {"品名が入りきりません（3 行分、この送り状は 2 行まで）"}},
+        {"an unreadable day besides; 髙 and ① are CP932 characters",
+         {"", "", "", "", "", "", "髙橋①", "", "", "来週", ""},
+         0,
+         {"郵便番号がありません", "配達希望日「来週」が読めません"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const batch::SlipRow r = batch::toSlip(row(c.cells), kMapping, base(c.type), false);
+        EXPECT_EQ(r.problems.size(), c.reasons.size());
+        for (std::size_t i = 0; i < c.reasons.size() && i < r.problems.size(); ++i)
+            EXPECT_NE(r.problems[i].find(c.reasons[i]), std::string::npos) << r.problems[i];
+    }
+
+    // An address the two lines cannot hold is refused, not cut.
+    const std::string street(70, 'x');
+    const batch::SlipRow r =
+        batch::toSlip(row({"100-0001", "東京都", "", street}), kMapping, base(), false);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("おところが長すぎます"), std::string::npos) << r.problems[0];
+    EXPECT_EQ(r.entry.Edit_Add1.size() + r.entry.Edit_Add2.size(),
+              sj("東京都").size() + street.size());
+}
