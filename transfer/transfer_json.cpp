@@ -1,7 +1,12 @@
 #include "transfer/transfer_json.h"
 
 #include "platform/codepage.h"
+#include "transfer/classifiers.h"
+#include "transfer/order_reader.h"
+#include "transfer/text_ops.h"
 #include "transfer/transfer.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -59,40 +64,103 @@ PastedText ReadPastedText(std::string_view utf8) {
     return p;
 }
 
-std::string TransferToJson(std::string_view utf8) {
-    PastedText pasted = ReadPastedText(utf8);
-    TransferState s;
-    s.Memo1 = std::move(pasted.lines);
-    const bool transferred = BitBtn_1Click(s) == TransferResult::Transferred;
+namespace {
 
+// The result as the command-line tool prints it; fields are null when nothing was transferred.
+struct JsonResult {
+    const std::string* zip = nullptr;
+    const std::string* add1 = nullptr;
+    const std::string* add2 = nullptr;
+    const std::string* name = nullptr;
+    const std::string* tel = nullptr;
+    std::string message; // code page 932; empty for none
+    const std::vector<char32_t>* leftOut = nullptr;
+    const std::vector<std::string>* memo = nullptr;
+
+    void setFields(const std::string& z, const std::string& a1, const std::string& a2,
+                   const std::string& n, const std::string& t) {
+        zip = &z;
+        add1 = &a1;
+        add2 = &a2;
+        name = &n;
+        tel = &t;
+    }
+};
+
+std::string toJson(const JsonResult& r) {
     std::string out = "{\n";
-    appendField(out, "zip", transferred ? &s.Edit_Zip : nullptr);
-    appendField(out, "add1", transferred ? &s.Edit_Add1 : nullptr);
-    appendField(out, "add2", transferred ? &s.Edit_Add2 : nullptr);
-    appendField(out, "name", transferred ? &s.Edit_Custo1 : nullptr);
-    appendField(out, "tel", transferred ? &s.Edit_tel : nullptr);
-    if (!transferred) {
+    appendField(out, "zip", r.zip);
+    appendField(out, "add1", r.add1);
+    appendField(out, "add2", r.add2);
+    appendField(out, "name", r.name);
+    appendField(out, "tel", r.tel);
+    if (!r.message.empty()) {
         out += "  \"message\": ";
-        appendJsonString(out, "転送テキストがありません");
+        appendJsonString(out, cp932::toUtf8Lossy(r.message));
         out += ",\n";
     }
-    if (!pasted.leftOut.empty()) {
+    if (!r.leftOut->empty()) {
         out += "  \"left_out\": [";
-        for (std::size_t i = 0; i < pasted.leftOut.size(); ++i) {
+        for (std::size_t i = 0; i < r.leftOut->size(); ++i) {
             out += i ? ", " : "";
             std::string ch;
-            cp932::appendUtf8(ch, pasted.leftOut[i]);
+            cp932::appendUtf8(ch, (*r.leftOut)[i]);
             appendJsonString(out, ch);
         }
         out += "],\n";
     }
     out += "  \"memo\": [";
-    for (std::size_t i = 0; i < s.Memo1.size(); ++i) {
+    for (std::size_t i = 0; i < r.memo->size(); ++i) {
         out += i ? ",\n    " : "\n    ";
-        appendJsonString(out, cp932::toUtf8Lossy(s.Memo1[i]));
+        appendJsonString(out, cp932::toUtf8Lossy((*r.memo)[i]));
     }
-    out += s.Memo1.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += r.memo->empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
+}
+
+const std::string& noTextMessage() {
+    static const std::string m = cp932::fromUtf8("転送テキストがありません");
+    return m;
+}
+
+} // namespace
+
+std::string TransferToJson(std::string_view utf8) {
+    PastedText pasted = ReadPastedText(utf8);
+    TransferState s;
+    s.Memo1 = std::move(pasted.lines);
+    JsonResult r;
+    if (BitBtn_1Click(s) == TransferResult::Transferred)
+        r.setFields(s.Edit_Zip, s.Edit_Add1, s.Edit_Add2, s.Edit_Custo1, s.Edit_tel);
+    else
+        r.message = noTextMessage();
+    r.leftOut = &pasted.leftOut;
+    r.memo = &s.Memo1;
+    return toJson(r);
+}
+
+bool HasUsableText(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return !Trim(line).empty() && CountMailWebMarks(line) == 0;
+    });
+}
+
+std::string SmartTransferToJson(std::string_view utf8) {
+    const PastedText pasted = ReadPastedText(utf8);
+    JsonResult r;
+    OrderReading reading;
+    if (HasUsableText(pasted.lines)) {
+        reading = ReadOrderText(pasted.lines);
+        const RecipientFields& f = reading.fields;
+        r.setFields(f.zip, f.add1, f.add2, f.name, f.tel);
+        if (!reading.missing.empty())
+            r.message = SmartGuidance(reading);
+    } else {
+        r.message = noTextMessage();
+    }
+    r.leftOut = &pasted.leftOut;
+    r.memo = &pasted.lines; // the smart transfer leaves the memo as it was
+    return toJson(r);
 }
 
 } // namespace transfer

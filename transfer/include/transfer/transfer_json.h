@@ -19,4 +19,12 @@ PastedText ReadPastedText(std::string_view utf8);
 // left out). Without usable text the five fields are null, "memo" is [] and "message" says so.
 std::string TransferToJson(std::string_view utf8);
 
+// True when a memo holds a line that is neither blank nor carries an e-mail or web mark: the
+// same test that makes the transfer say "転送テキストがありません".
+bool HasUsableText(const std::vector<std::string>& lines);
+
+// The same for おまかせ転送: the five fields it read, "message" naming the fields it could not
+// find, and the memo as it was pasted (the smart transfer does not rewrite it).
+std::string SmartTransferToJson(std::string_view utf8);
+
 } // namespace transfer

@@ -1,0 +1,45 @@
+#pragma once
+// おまかせ転送: reads a pasted order text the way a person copying it onto the slip would.
+// Unlike the rules' transfer it looks at every line, tells the recipient's block from the
+// orderer's, reads labels ("お名前：", "[TEL]", a label alone on the line above its value),
+// spreadsheet rows and one-line records, and skips greetings, goods, prices and dates.
+// Where it is unsure it leaves the field empty rather than guess. GUI-free; texts are code
+// page 932 byte strings.
+#include <string>
+#include <vector>
+
+namespace transfer {
+
+// The five recipient fields, written the way the slip wants them:
+//  zip   "123-4567", half-width;
+//  add1  prefecture to street number as written (lines joined without a separator);
+//  add2  building and room as written (pieces from several lines joined by one space);
+//  name  as written without 様/殿/御中 and without a reading; a company or department given
+//        on its own line or field stands in front, separated by one space;
+//  tel   half-width, the writer's grouping with brackets, dots and spaces made hyphens,
+//        "+81" made "0"; no hyphen is invented.
+struct RecipientFields {
+    std::string zip;
+    std::string add1;
+    std::string add2;
+    std::string name;
+    std::string tel;
+};
+
+// Fields the reader found no value for. The second address line is not among them: most
+// addresses have none.
+enum class MissingField { Zip, Address, Name, Tel };
+
+struct OrderReading {
+    RecipientFields fields;
+    std::vector<MissingField> missing; // in the order of the slip
+};
+
+// Reads every line (no limit of lines); blank lines and lines carrying e-mail or web marks
+// are skipped.
+OrderReading ReadOrderText(const std::vector<std::string>& lines);
+
+// The guidance after a smart transfer: what was not found, or that all was found.
+std::string SmartGuidance(const OrderReading& reading); // code page 932
+
+} // namespace transfer
