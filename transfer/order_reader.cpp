@@ -344,8 +344,7 @@ bool isLabelFiller(char16_t c) {
     return fillers.find(c) != V::npos;
 }
 
-constexpr std::array<V, 7> kFillerWords = {u"の", u"情報", u"欄", u"漢字", u"全角", u"半角",
-                                           u"様"};
+constexpr std::array<V, 7> kFillerWords = {u"の", u"情報", u"欄", u"漢字", u"全角", u"半角", u"様"};
 
 // The label key: ASCII lower case, spaces left out.
 U16 labelKey(V key) {
@@ -408,11 +407,11 @@ Label lenientLabel(V k) {
     if (chainLabel(k, l) == k.size() && l.any())
         return l;
     l = {};
-    constexpr std::array<V, 13> recipient = {u"お届け先", u"お届先",  u"届け先", u"配送先", u"配達先",
-                                             u"送付先",   u"送り先",  u"発送先", u"宛先",   u"受取人",
-                                             u"納品先",   u"shipto", u"shipping"};
-    constexpr std::array<V, 12> orderer = {u"注文者", u"注文主", u"購入者", u"請求先",
-                                           u"依頼主", u"依頼人", u"差出人", u"送り主",
+    constexpr std::array<V, 13> recipient = {
+        u"お届け先", u"お届先", u"届け先", u"配送先", u"配達先", u"送付先",  u"送り先",
+        u"発送先",   u"宛先",   u"受取人", u"納品先", u"shipto", u"shipping"};
+    constexpr std::array<V, 12> orderer = {u"注文者", u"注文主", u"購入者",  u"請求先",
+                                           u"依頼主", u"依頼人", u"差出人",  u"送り主",
                                            u"発送元", u"billto", u"billing", u"buyer"};
     if (containsAny(k, recipient))
         l.blk = Blk::Recipient;
@@ -425,7 +424,8 @@ Label lenientLabel(V k) {
     };
     static const Rule rules[] = {
         {Fld::Ignore, {u"メール", u"mail", u"url"}},
-        {Fld::Kana, {u"フリガナ", u"ふりがな", u"カナ", u"かな", u"よみ", u"ヨミ", u"読み", u"kana"}},
+        {Fld::Kana,
+         {u"フリガナ", u"ふりがな", u"カナ", u"かな", u"よみ", u"ヨミ", u"読み", u"kana"}},
         {Fld::Zip, {u"郵便", u"〒", u"zip", u"postal"}},
         {Fld::Tel, {u"電話", u"tel", u"℡", u"携帯", u"連絡先", u"phone", u"mobile", u"でんわ"}},
         {Fld::Ignore, {u"fax", u"ファックス", u"ファクス"}},
@@ -481,12 +481,12 @@ struct Found {
 };
 
 constexpr std::array<V, 47> kPrefectures = {
-    u"北海道", u"青森県", u"岩手県",   u"宮城県", u"秋田県", u"山形県",   u"福島県", u"茨城県",
-    u"栃木県", u"群馬県", u"埼玉県",   u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県",
-    u"石川県", u"福井県", u"山梨県",   u"長野県", u"岐阜県", u"静岡県",   u"愛知県", u"三重県",
-    u"滋賀県", u"京都府", u"大阪府",   u"兵庫県", u"奈良県", u"和歌山県", u"鳥取県", u"島根県",
-    u"岡山県", u"広島県", u"山口県",   u"徳島県", u"香川県", u"愛媛県",   u"高知県", u"福岡県",
-    u"佐賀県", u"長崎県", u"熊本県",   u"大分県", u"宮崎県", u"鹿児島県", u"沖縄県"};
+    u"北海道", u"青森県", u"岩手県", u"宮城県", u"秋田県", u"山形県",   u"福島県", u"茨城県",
+    u"栃木県", u"群馬県", u"埼玉県", u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県",
+    u"石川県", u"福井県", u"山梨県", u"長野県", u"岐阜県", u"静岡県",   u"愛知県", u"三重県",
+    u"滋賀県", u"京都府", u"大阪府", u"兵庫県", u"奈良県", u"和歌山県", u"鳥取県", u"島根県",
+    u"岡山県", u"広島県", u"山口県", u"徳島県", u"香川県", u"愛媛県",   u"高知県", u"福岡県",
+    u"佐賀県", u"長崎県", u"熊本県", u"大分県", u"宮崎県", u"鹿児島県", u"沖縄県"};
 
 bool startsWithPrefecture(V k) {
     return std::any_of(kPrefectures.begin(), kPrefectures.end(),
@@ -619,8 +619,8 @@ std::optional<Found> findPhone(V k) {
 }
 
 // Words of a telephone label that may stand before a number inside a line.
-constexpr std::array<V, 14> kTelWords = {u"携帯電話", u"電話番号", u"携帯", u"電話", u"TEL",
-                                         u"Tel",      u"tel",      u"℡",   u"☎",   u"連絡先",
+constexpr std::array<V, 14> kTelWords = {u"携帯電話", u"電話番号", u"携帯",   u"電話",    u"TEL",
+                                         u"Tel",      u"tel",      u"℡",      u"☎",       u"連絡先",
                                          u"Phone",    u"PHONE",    u"Mobile", u"ケータイ"};
 
 // Widens a number's span over its label and brackets: "（携帯 080-…）", "TEL:03-…".
@@ -664,7 +664,7 @@ bool endsWithAny(V s, std::initializer_list<V> words) {
 
 // Sentences: greetings, requests, notes. Addresses and names never end like this.
 bool isSentence(V k) {
-    constexpr std::array<V, 12> inside = {u"。",   u"ありがとう", u"お願い",   u"よろしく",
+    constexpr std::array<V, 12> inside = {u"。",     u"ありがとう", u"お願い",     u"よろしく",
                                           u"宜しく", u"いたします", u"ございます", u"申し上げ",
                                           u"お世話", u"拝啓",       u"敬具",       u"致します"};
     if (containsAny(k, inside))
@@ -686,10 +686,10 @@ bool isNoise(V k) {
     if (isSentence(k))
         return true;
     constexpr std::array<V, 24> words = {
-        u"注文",   u"商品", u"数量",   u"金額", u"合計",   u"小計",     u"送料",   u"手数料",
-        u"税込",   u"税抜", u"消費税", u"支払", u"決済",   u"振込",     u"代引",   u"代金引換",
-        u"ポイント", u"クーポン", u"配送方法", u"問い合わせ", u"問合せ", u"指定なし", u"時間帯",
-        u"午前中"};
+        u"注文",     u"商品",       u"数量",   u"金額",     u"合計",     u"小計",
+        u"送料",     u"手数料",     u"税込",   u"税抜",     u"消費税",   u"支払",
+        u"決済",     u"振込",       u"代引",   u"代金引換", u"ポイント", u"クーポン",
+        u"配送方法", u"問い合わせ", u"問合せ", u"指定なし", u"時間帯",   u"午前中"};
     if (containsAny(k, words))
         return true;
     for (std::size_t i = 0; i < k.size(); ++i) {
@@ -725,13 +725,26 @@ bool isNoise(V k) {
 // ---------------------------------------------------------------------------------------------
 // Addresses
 
-constexpr std::array<V, 40> kBuildingWords = {
-    u"ビル",     u"ﾋﾞﾙ",      u"マンション", u"ﾏﾝｼｮﾝ",  u"ハイツ",   u"ﾊｲﾂ",      u"コーポ",
-    u"ｺｰﾎﾟ",     u"アパート", u"レジデンス", u"タワー",  u"ハウス",   u"メゾン",   u"ﾒｿﾞﾝ",
-    u"カーサ",   u"パレス",   u"ヒルズ",     u"プラザ",  u"コート",   u"テラス",   u"ガーデン",
-    u"ヴィラ",   u"ビラ",     u"荘",         u"寮",      u"会館",     u"団地",     u"棟",
-    u"センター", u"スクエア", u"ハイム",     u"シャトー", u"ドミール", u"フラット", u"住宅",
-    u"ヴィレッジ", u"ビレッジ", u"レジデンシャル", u"キャッスル", u"グラン"};
+constexpr std::array<V, 40> kBuildingWords = {u"ビル",       u"ﾋﾞﾙ",
+                                              u"マンション", u"ﾏﾝｼｮﾝ",
+                                              u"ハイツ",     u"ﾊｲﾂ",
+                                              u"コーポ",     u"ｺｰﾎﾟ",
+                                              u"アパート",   u"レジデンス",
+                                              u"タワー",     u"ハウス",
+                                              u"メゾン",     u"ﾒｿﾞﾝ",
+                                              u"カーサ",     u"パレス",
+                                              u"ヒルズ",     u"プラザ",
+                                              u"コート",     u"テラス",
+                                              u"ガーデン",   u"ヴィラ",
+                                              u"ビラ",       u"荘",
+                                              u"寮",         u"会館",
+                                              u"団地",       u"棟",
+                                              u"センター",   u"スクエア",
+                                              u"ハイム",     u"シャトー",
+                                              u"ドミール",   u"フラット",
+                                              u"住宅",       u"ヴィレッジ",
+                                              u"ビレッジ",   u"レジデンシャル",
+                                              u"キャッスル", u"グラン"};
 
 // Position of the first building word, or npos.
 std::size_t buildingWordAt(V k) {
@@ -784,8 +797,7 @@ std::size_t streetNumberAt(V t) {
 
 // A floor or room with its mark: "18F", "30階", "1505号室", "#305", "A-101".
 bool isRoom(V t) {
-    return isUnit(t) && !t.empty() &&
-           (!isDigit(t[0]) || !isDigit(t.back()));
+    return isUnit(t) && !t.empty() && (!isDigit(t[0]) || !isDigit(t.back()));
 }
 
 // A token that holds the street number (and not only a building's floor or room).
@@ -804,7 +816,7 @@ bool continuesStreet(V prev, V next) {
 
 struct StreetSplit {
     bool street = false;
-    std::size_t headEnd = 0;     // end of the street number
+    std::size_t headEnd = 0;      // end of the street number
     std::size_t tailStart = npos; // start of what follows it after a space
 };
 
@@ -844,8 +856,8 @@ bool isBuildingLine(V k) {
 
 // Words of the municipality and below; a line holding one continues an address.
 bool hasAddressWord(V k) {
-    constexpr std::array<V, 10> words = {u"市", u"区", u"町", u"村", u"郡", u"丁目",
-                                         u"番地", u"字", u"通", u"条"};
+    constexpr std::array<V, 10> words = {u"市",   u"区",   u"町", u"村", u"郡",
+                                         u"丁目", u"番地", u"字", u"通", u"条"};
     return containsAny(k, words);
 }
 
@@ -883,14 +895,14 @@ bool isKanaOnly(V k) {
 
 bool isCompanyLike(V k) {
     constexpr std::array<V, 22> words = {
-        u"株式会社", u"有限会社", u"合同会社", u"合資会社", u"合名会社", u"(株)",
-        u"(有)",     u"㈱",       u"㈲",       u"法人",     u"事務所",   u"商店",
-        u"商会",     u"工房",     u"病院",     u"クリニック", u"医院",   u"協会",
+        u"株式会社", u"有限会社", u"合同会社", u"合資会社",   u"合名会社", u"(株)",
+        u"(有)",     u"㈱",       u"㈲",       u"法人",       u"事務所",   u"商店",
+        u"商会",     u"工房",     u"病院",     u"クリニック", u"医院",     u"協会",
         u"組合",     u"支店",     u"営業所",   u"研究所"};
     if (containsAny(k, words))
         return true;
-    return endsWithAny(k, {u"部", u"課", u"室", u"係", u"店", u"支社", u"本社"}) && k.size() <= 12 &&
-           !hasDigit(k);
+    return endsWithAny(k, {u"部", u"課", u"室", u"係", u"店", u"支社", u"本社"}) &&
+           k.size() <= 12 && !hasDigit(k);
 }
 
 bool isNameChar(char16_t c) {
@@ -1126,8 +1138,8 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
     ++m_piece;
     Text p = pc;
     // leftovers of a removed number: "（）", "()"
-    while (p.size() > 0 && (isOpenBracket(p.key[0]) || isCloseBracket(p.key[0]) ||
-                            p.key[0] == u':'))
+    while (p.size() > 0 &&
+           (isOpenBracket(p.key[0]) || isCloseBracket(p.key[0]) || p.key[0] == u':'))
         p = trimmed(p.sub(1));
     while (p.size() > 0 &&
            (isOpenBracket(p.key.back()) || isCloseBracket(p.key.back()) || p.key.back() == u':'))
@@ -1322,9 +1334,8 @@ void Reader::feed(V rawLine) {
             cells.push_back(trimmed(line.sub(s, i - s)));
             s = i + 1;
         }
-        if (cells.size() >= 3 && std::none_of(cells.begin(), cells.end(), [](const Text& c) {
-                return c.size() == 0;
-            })) {
+        if (cells.size() >= 3 &&
+            std::none_of(cells.begin(), cells.end(), [](const Text& c) { return c.size() == 0; })) {
             feedCells(cells);
             return;
         }
@@ -1357,7 +1368,8 @@ void Reader::feedCore(const Text& line) {
         std::size_t c = 1;
         while (c < core.size() && !isCloseBracket(core.key[c]) && c < 20)
             ++c;
-        if (c < core.size() && isCloseBracket(core.key[c])) {
+        if (c < core.size() && isCloseBracket(core.key[c]) &&
+            !hasDigit(V(core.key).substr(1, c - 1))) {
             l = lenientLabel(labelKey(V(core.key).substr(1, c - 1)));
             if (l.any()) {
                 valueAt = c + 1;
@@ -1486,7 +1498,7 @@ std::string toSjis(V text) {
 
 OrderReading Reader::finish() {
     const Block& b = *chosen();
-    U16 zip, tel, add1, name;
+    U16 zip, tel, add1, name, prefecture;
     std::vector<U16> add2;
     bool complete = false;
     for (const Item& i : b.items) {
@@ -1496,6 +1508,13 @@ OrderReading Reader::finish() {
             tel = i.text.raw;
         if (i.kind != Kind::Address)
             continue;
+        // A prefecture on a line of its own goes in front, wherever it stood.
+        if (std::find(kPrefectures.begin(), kPrefectures.end(), V(i.text.key)) !=
+            kPrefectures.end()) {
+            if (prefecture.empty())
+                prefecture = i.text.raw;
+            continue;
+        }
         if (complete || i.building) {
             add2.push_back(i.text.raw);
             continue;
@@ -1510,6 +1529,9 @@ OrderReading Reader::finish() {
         if (s.tailStart != npos)
             add2.push_back(trimmed(i.text.sub(s.tailStart)).raw);
     }
+
+    if (!prefecture.empty() && !startsWithPrefecture(makeText(add1).key))
+        add1 = prefecture + add1;
 
     // The name: a label's first, then one with 様, then the line standing by the address.
     std::vector<int> clusterParas;

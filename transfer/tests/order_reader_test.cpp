@@ -1,0 +1,205 @@
+// おまかせ転送: the corpus of order texts, the examples both buttons must agree on, and the
+// forms of postal codes and telephone numbers.
+#include "transfer/order_reader.h"
+#include "transfer/transfer.h"
+#include "transfer/transfer_json.h"
+
+#include "sjis_literals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace transfer;
+
+namespace {
+
+struct Fields {
+    std::string zip, add1, add2, name, tel;
+    bool operator==(const Fields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Fields& f) {
+    return os << "{zip " << f.zip << " | add1 " << f.add1 << " | add2 " << f.add2 << " | name "
+              << f.name << " | tel " << f.tel << "}";
+}
+
+std::vector<std::string> memo(std::initializer_list<const char*> lines) {
+    std::vector<std::string> out;
+    for (const char* l : lines)
+        out.push_back(sj(l));
+    return out;
+}
+
+Fields smart(const std::vector<std::string>& lines) {
+    const RecipientFields f = ReadOrderText(lines).fields;
+    return {show(f.zip), show(f.add1), show(f.add2), show(f.name), show(f.tel)};
+}
+
+Fields rules(const std::vector<std::string>& lines) {
+    TransferState s;
+    s.Memo1 = lines;
+    BitBtn_1Click(s);
+    return {show(s.Edit_Zip), show(s.Edit_Add1), show(s.Edit_Add2), show(s.Edit_Custo1),
+            show(s.Edit_tel)};
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The string values of a flat JSON object, as the corpus files hold them.
+std::map<std::string, std::string> flatJson(std::string_view json) {
+    std::map<std::string, std::string> out;
+    std::vector<std::string> strings;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] != '"')
+            continue;
+        std::string s;
+        for (++i; i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] == '\\' && i + 1 < json.size()) {
+                const char e = json[++i];
+                s += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            } else {
+                s += json[i];
+            }
+        }
+        strings.push_back(s);
+        if (strings.size() == 2) {
+            out[strings[0]] = strings[1];
+            strings.clear();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every text of the corpus: realistic order mails, marketplace pages, spreadsheet rows and
+// hand-typed mails, with the fields a person copies onto the slip.
+TEST(OrderReader, CorpusGivesTheFieldsAPersonCopies) {
+    const char* root = std::getenv("MIVO_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const fs::path dir = fs::path(root) / "transfer/tests/order_corpus";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        fs::path expectedPath = entry.path();
+        expectedPath.replace_extension(".json");
+        SCOPED_TRACE(entry.path().filename().string());
+        auto e = flatJson(readFile(expectedPath));
+        const Fields expected{e["zip"], e["add1"], e["add2"], e["name"], e["tel"]};
+        EXPECT_EQ(smart(ReadPastedText(readFile(entry.path())).lines), expected);
+        ++seen;
+    }
+    EXPECT_GE(seen, 60);
+}
+
+// Where the rules' transfer already fills the slip as a person would, both buttons agree.
+TEST(OrderReader, AgreesWithTheRulesOnTheirWorkedExamples) {
+    const std::vector<std::string> examples[] = {
+        memo({"〒123-4567", "東京都", "港区芝公園１－２－３", "山田 太郎 様", "TEL：03-1234-5678"}),
+        memo({"千代田区丸の内１丁目１－１", "東京都", "鈴木 一郎"}),
+        memo({"123-4567東京都港区芝公園1-2-3", "山田 太郎"}),
+        memo({"〒123-4567 東京都港区芝公園1-2-3", "山田 太郎"}),
+        memo({"〒１２３－４５６７", "電話：０９０－１２３４－５６７８",
+              "大阪府大阪市北区梅田１－１", "梅田ハイツ２０１号室", "佐藤 花子"}),
+        memo({"送付先", "〒060-0001", "北海道", "札幌市中央区北一条西２丁目", "ハイツ大通り５０５",
+              "鈴木　次郎　様", "090-1111-2222", "https://www.example.jp/shop"}),
+        memo({"お名前：", "TEL"}),
+    };
+    for (const auto& lines : examples) {
+        SCOPED_TRACE(show(lines[0]));
+        EXPECT_EQ(smart(lines), rules(lines));
+    }
+}
+
+// The forms a postal code and a telephone number come in, and the one the slip gets.
+TEST(OrderReader, PostalCodesAndPhonesInEveryCommonForm) {
+    struct Case {
+        std::initializer_list<const char*> lines;
+        const char* zip;
+        const char* tel;
+    } cases[] = {
+        {{"〒105-0011", "東京都港区芝公園4-2-8", "03-1234-5678"}, "105-0011", "03-1234-5678"},
+        {{"1050011", "東京都港区芝公園4-2-8", "0312345678"}, "105-0011", "0312345678"},
+        {{"〒１０５－００１１", "東京都港区芝公園4-2-8", "０９０１２３４５６７８"},
+         "105-0011",
+         "09012345678"},
+        {{"〒105ー0011 東京都港区芝公園4-2-8", "(03)1234-5678"}, "105-0011", "03-1234-5678"},
+        {{"郵便番号", "105-0011", "住所：東京都港区芝公園4-2-8", "TEL 03 1234 5678"},
+         "105-0011",
+         "03-1234-5678"},
+        {{"東京都港区芝公園4-2-8 〒105-0011", "+81 90-1234-5678"}, "105-0011", "090-1234-5678"},
+        {{"東京都港区芝公園4-2-8", "山田 太郎 様（携帯 080.1234.5678）"}, "", "080-1234-5678"},
+        {{"東京都港区芝公園4-2-8 ℡03(1234)5678", "山田 太郎"}, "", "03-1234-5678"},
+        // not a telephone: too few digits, a fax, an order number
+        {{"東京都港区芝公園4-2-8", "FAX：03-1234-5679", "注文番号：0120-1234-5678"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.lines.begin());
+        const Fields f = smart(memo(c.lines));
+        EXPECT_EQ(f.zip, c.zip);
+        EXPECT_EQ(f.tel, c.tel);
+    }
+}
+
+// The recipient wins over the orderer in either order; the orderer counts only without one.
+TEST(OrderReader, RecipientBlockWinsOverTheOrderer) {
+    const auto orderer = {"【ご注文者】", "山田 花子 様", "〒150-0001 東京都渋谷区神宮前1-1-1",
+                          "03-1111-2222"};
+    const auto recipient = {"【お届け先】", "山田 太郎 様", "〒105-0011 東京都港区芝公園4-2-8",
+                            "03-3333-4444"};
+    std::vector<std::string> first = memo(orderer), second = memo(recipient);
+    std::vector<std::string> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_EQ(smart(both).name, "山田 太郎");
+    std::vector<std::string> reversed = second;
+    reversed.insert(reversed.end(), first.begin(), first.end());
+    EXPECT_EQ(smart(reversed).name, "山田 太郎");
+    EXPECT_EQ(smart(first),
+              (Fields{"150-0001", "東京都渋谷区神宮前1-1-1", "", "山田 花子", "03-1111-2222"}));
+    std::vector<std::string> same = first;
+    same.push_back(sj("【お届け先】ご注文者と同じ"));
+    EXPECT_EQ(smart(same).name, "山田 花子");
+}
+
+// Nothing is invented: what is not there stays empty and the guidance names it.
+TEST(OrderReader, NamesTheFieldsItCouldNotFind) {
+    const OrderReading partial =
+        ReadOrderText(memo({"お世話になっております。", "北海道様似郡様似町本町1-2 様似荘3号"}));
+    EXPECT_EQ(show(partial.fields.add1), "北海道様似郡様似町本町1-2");
+    EXPECT_EQ(show(partial.fields.add2), "様似荘3号");
+    EXPECT_EQ(partial.fields.zip, "");
+    EXPECT_EQ(partial.fields.name, "");
+    EXPECT_EQ(partial.fields.tel, "");
+    EXPECT_EQ(partial.missing,
+              (std::vector{MissingField::Zip, MissingField::Name, MissingField::Tel}));
+    EXPECT_EQ(show(SmartGuidance(partial)),
+              "おまかせ転送: 郵便番号・おなまえ・でんわが見つかりませんでした。入力して下さい");
+
+    const OrderReading none =
+        ReadOrderText(memo({"ご注文ありがとうございました。", "合計 3,300円"}));
+    EXPECT_EQ(none.missing.size(), 4u);
+    EXPECT_EQ(smart(memo({"ご注文ありがとうございました。"})), Fields{});
+}
+
+TEST(OrderReader, JsonWithoutUsableTextSaysSo) {
+    const std::string json = SmartTransferToJson("taro@example.com\n\n  \n");
+    EXPECT_NE(json.find("\"zip\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("転送テキストがありません"), std::string::npos) << json;
+    const std::string found = SmartTransferToJson("〒105-0011\n東京都港区芝公園4-2-8\n");
+    EXPECT_NE(found.find("\"zip\": \"105-0011\""), std::string::npos) << found;
+    EXPECT_NE(found.find("おなまえ・でんわ"), std::string::npos) << found;
+    // the memo is left as it was pasted
+    EXPECT_NE(found.find("\"〒105-0011\""), std::string::npos) << found;
+}
