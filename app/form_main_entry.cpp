@@ -5,7 +5,7 @@
 #include "app/maker.h"
 #include "app/sjis_text.h"
 #include "platform/codepage.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 #include "widgets/message_box.h"
 
 #include <QApplication>
@@ -241,7 +241,7 @@ void TForm_Main::checkUserEdit(Field& field) {
         if (!halfWidth)
             return mivo::sjisLength(text);
         try {
-            return static_cast<int>(transfer::ZenToHan(mivo::toSjis(text)).size());
+            return static_cast<int>(text::ZenToHan(mivo::toSjis(text)).size());
         } catch (const cp932::UnencodableError&) {
             return mivo::sjisLength(text);
         }
@@ -270,12 +270,12 @@ void TForm_Main::toHalfWidth(QLineEdit* edit) {
     } catch (const cp932::UnencodableError&) {
         return; // refused at entry; only a program-set text can hold one
     }
-    const std::string half = transfer::ZenToHan(sjis);
+    const std::string half = text::ZenToHan(sjis);
     if (half == sjis)
         return; // writing back an unchanged text would only raise another change
     const int cursor = edit->cursorPosition();
     const QString converted = mivo::fromSjis(half);
-    const QString head = mivo::fromSjis(transfer::ZenToHan(mivo::toSjis(text.left(cursor))));
+    const QString head = mivo::fromSjis(text::ZenToHan(mivo::toSjis(text.left(cursor))));
     edit->setText(converted);
     edit->setCursorPosition(static_cast<int>(std::min(head.size(), converted.size())));
 }

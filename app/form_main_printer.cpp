@@ -10,7 +10,7 @@
 #include "printer/mv_printers.h"
 #include "printer/registration.h"
 #include "printer/setup_dialog.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 #include "widgets/message_box.h"
 
 #include <QComboBox>
@@ -110,7 +110,7 @@ void TForm_Main::BitBtn_PrnSetClick() {
 
     // The name is only a note beside the index: a character CP932 cannot hold is left out.
     const std::string name =
-        transfer::Trim(cp932::fromUtf8Lossy(ComboBox1->currentText().toStdString(), nullptr));
+        text::Trim(cp932::fromUtf8Lossy(ComboBox1->currentText().toStdString(), nullptr));
     mivo::PrinterRegistration r;
     r.prnNoIndex = mivo::toSjis(Label_PrinterIndex);
     r.top = mivo::toSjis(Label_Prn_Top->text());

@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 #include "slip/slip_types.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 
 #include <array>
 #include <cstdio>
@@ -58,7 +58,7 @@ std::size_t naturalBreak(std::string_view part, std::size_t room) {
 }
 
 std::string trimmed(std::string_view s) {
-    return transfer::TrimZen(s);
+    return text::TrimZen(s);
 }
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -149,7 +149,7 @@ private:
 std::optional<std::string> postalCode(std::string_view sjis) {
     std::string digits;
     bool hyphenSeen = false;
-    const std::string half = transfer::ZenToHan(sjis);
+    const std::string half = text::ZenToHan(sjis);
     const std::string mark = cp932::fromUtf8("〒");
     for (std::size_t pos = 0; pos < half.size();) {
         const std::size_t len = cp932::charLength(half, pos);
@@ -170,7 +170,7 @@ std::optional<std::string> postalCode(std::string_view sjis) {
 }
 
 std::string telephone(const std::vector<std::string>& cells) {
-    std::string tel = transfer::ZenToHan(joinWith(cells, " "));
+    std::string tel = text::ZenToHan(joinWith(cells, " "));
     for (char& c : tel)
         if (static_cast<unsigned char>(c) == 0xB0)
             c = '-';
@@ -182,7 +182,7 @@ std::vector<std::string> numbersIn(std::string_view utf8) {
     std::vector<std::string> out;
     std::string run;
     const std::string half =
-        cp932::toUtf8Lossy(transfer::ZenToHan(cp932::fromUtf8Lossy(utf8, nullptr)));
+        cp932::toUtf8Lossy(text::ZenToHan(cp932::fromUtf8Lossy(utf8, nullptr)));
     for (const char c : half) {
         if (c >= '0' && c <= '9') {
             run += c;

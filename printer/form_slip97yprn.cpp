@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 #include "printer/registration.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 #include "widgets/message_box.h"
 #include "widgets/mv_num_edit.h"
 
@@ -101,8 +101,8 @@ void TForm_SLIP97YPrn::BitBtn_MRGNClick() {
 
     // The name is only a note beside the index, as when the printer is registered: a character
     // code page 932 cannot hold is left out of it.
-    const std::string name = transfer::Trim(
-        cp932::fromUtf8Lossy(m_main.ComboBox1->currentText().toStdString(), nullptr));
+    const std::string name =
+        text::Trim(cp932::fromUtf8Lossy(m_main.ComboBox1->currentText().toStdString(), nullptr));
     mivo::PrinterRegistration r;
     r.prnNoIndex = sjis(*m_main.Label_PrinterIndex);
     r.top = sjis(MvNumEdit_TOP->Text());

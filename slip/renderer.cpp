@@ -1,7 +1,7 @@
 #include "slip/renderer.h"
 
 #include "slip/slip_types.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 
 #include <array>
 #include <cstdio>
@@ -259,8 +259,8 @@ void TMv_d97_Dot::SLIP97_Prn(const SlipEntry& e, Canvas& canvas) const {
 
     // Postal codes are cut by byte; a full-width digit would be split in half, so both are made
     // half-width first. The window already keeps the recipient's half-width, sender files may not.
-    const std::string zip = transfer::ZenToHan(e.Edit_Zip);
-    const std::string myZip = transfer::ZenToHan(e.Edit_MyZip);
+    const std::string zip = text::ZenToHan(e.Edit_Zip);
+    const std::string myZip = text::ZenToHan(e.Edit_MyZip);
 
     // Dates
     pen.face(kFaceLucida);

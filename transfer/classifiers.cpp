@@ -1,12 +1,17 @@
 #include "transfer/classifiers.h"
 
 #include "platform/codepage.h"
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 
 #include <array>
 #include <vector>
 
 namespace transfer {
+
+using text::CharCount;
+using text::CountOccurrences;
+using text::Trim;
+
 namespace {
 
 std::vector<std::string> toCp932(std::initializer_list<const char*> utf8) {

@@ -1,8 +1,8 @@
 #include "transfer/order_reader.h"
 
 #include "platform/codepage.h"
+#include "text/text_ops.h"
 #include "transfer/classifiers.h"
-#include "transfer/text_ops.h"
 
 #include <algorithm>
 #include <array>

@@ -2,13 +2,21 @@
 
 #include "numedit/num_edit_model.h"
 #include "platform/codepage.h"
+#include "text/text_ops.h"
 #include "transfer/classifiers.h"
-#include "transfer/text_ops.h"
 
 #include <array>
 #include <cstdint>
 
 namespace transfer {
+
+using text::CharCount;
+using text::RemoveAll;
+using text::StrToIntOrZero;
+using text::Trim;
+using text::TrimZen;
+using text::ZenToHan;
+
 namespace {
 
 constexpr std::size_t kMemoScanLines = 16;

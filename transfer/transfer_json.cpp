@@ -1,9 +1,9 @@
 #include "transfer/transfer_json.h"
 
 #include "platform/codepage.h"
+#include "text/text_ops.h"
 #include "transfer/classifiers.h"
 #include "transfer/order_reader.h"
-#include "transfer/text_ops.h"
 #include "transfer/transfer.h"
 
 #include <algorithm>
@@ -11,6 +11,9 @@
 #include <cstdio>
 
 namespace transfer {
+
+using text::Trim;
+
 namespace {
 
 void appendJsonString(std::string& out, std::string_view utf8) {

@@ -1,6 +1,6 @@
 // Arbitrary bytes, valid Shift-JIS or not, through each classifier and the whole transfer.
+#include "text/text_ops.h"
 #include "transfer/classifiers.h"
-#include "transfer/text_ops.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_json.h"
 
@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     transfer::CountNameAddr(bytes);
     transfer::CountMailWebMarks(bytes);
     transfer::NumericPrefixValue(bytes);
-    transfer::TrimZen(bytes);
-    if (transfer::ZenToHan(bytes).size() > bytes.size())
+    text::TrimZen(bytes);
+    if (text::ZenToHan(bytes).size() > bytes.size())
         std::abort();
 
     transfer::TransferState s;
     s.Memo1 = transfer::SplitMemoText(bytes);
     bool hadText = false;
     for (std::size_t i = 0; i < 16 && i < s.Memo1.size(); ++i)
-        hadText |= !transfer::Trim(s.Memo1[i]).empty();
+        hadText |= !text::Trim(s.Memo1[i]).empty();
     const transfer::TransferResult r = transfer::BitBtn_1Click(s);
     if (r == transfer::TransferResult::Transferred && s.Memo1.size() != 7)
         std::abort();

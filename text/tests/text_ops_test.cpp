@@ -1,10 +1,10 @@
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 
 #include "sjis_literals.h"
 
 #include <gtest/gtest.h>
 
-using namespace transfer;
+using namespace text;
 
 TEST(ZenToHan, Table) {
     struct Case {

@@ -1,12 +1,12 @@
 #pragma once
-// Small text operations on code page 932 byte strings, shared by the transfer, the entry window
-// and the printer registration. None of them throws on malformed Shift-JIS: bytes that do not
-// form a valid character are carried through unchanged.
+// Small text operations on code page 932 byte strings, shared by the transfer, the renderer, the
+// entry window and the printer registration. None of them throws on malformed Shift-JIS: bytes that
+// do not form a valid character are carried through unchanged.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace transfer {
+namespace text {
 
 // Every full-width character that has a half-width form replaced by it: U+3000 -> space,
 // U+FF01..U+FF5E -> ASCII, katakana and the marks 。「」、・ー゛゜ -> half-width katakana (a voiced
@@ -37,4 +37,4 @@ std::int32_t StrToIntOrZero(std::string_view text);
 // shows as one replacement character.
 int CharCount(std::string_view text);
 
-} // namespace transfer
+} // namespace text

@@ -1,11 +1,11 @@
-#include "transfer/text_ops.h"
+#include "text/text_ops.h"
 
 #include "platform/codepage.h"
 #include "platform/intparse.h"
 
 #include <array>
 
-namespace transfer {
+namespace text {
 namespace {
 
 bool isTrailByte(unsigned char b) {
@@ -199,4 +199,4 @@ int CharCount(std::string_view text) {
     return count;
 }
 
-} // namespace transfer
+} // namespace text
