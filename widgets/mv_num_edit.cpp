@@ -514,12 +514,12 @@ void TMvNumEdit::keyPressEvent(QKeyEvent* e) {
     } else if (none && (key == Qt::Key_Backspace || key == Qt::Key_Delete) && !ro) {
         m_model.deleteLast();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (ro) {
-            e->accept();
-        } else if (m_enterFocusMove) {
-            postFocusMove(true);
+        if (m_enterFocusMove) {
+            if (!ro)
+                postFocusMove(true);
         } else {
-            // Without EnterFocusMove the form's default button has the first claim.
+            // Without EnterFocusMove the form's default button has the first claim, also while
+            // the box is read-only: it refuses editing, not the form's keys.
             bool formTakesIt = false;
             for (auto* b : window()->findChildren<QPushButton*>())
                 formTakesIt = formTakesIt || (b->isDefault() && b->isEnabled() && b->isVisible());
@@ -527,7 +527,8 @@ void TMvNumEdit::keyPressEvent(QKeyEvent* e) {
                 e->ignore();
                 return;
             }
-            refuse();
+            if (!ro)
+                refuse();
         }
     } else {
         const QString text = e->text();
@@ -590,17 +591,15 @@ void TMvNumEdit::focusOutEvent(QFocusEvent* e) {
 void TMvNumEdit::mousePressEvent(QMouseEvent* e) {
     if (!hasFocus() && (e->button() != Qt::LeftButton || QApplication::activeWindow()))
         setFocus(Qt::MouseFocusReason);
-    if (e->button() == Qt::LeftButton && !m_afterDoubleClick)
+    // The second press of a double click clears too; the double click that follows it selects.
+    if (e->button() == Qt::LeftButton)
         ClearSelection();
-    m_afterDoubleClick = false;
     QWidget::mousePressEvent(e);
 }
 
 void TMvNumEdit::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton)
         SelectAll();
-        m_afterDoubleClick = true;
-    }
     e->accept();
 }
 

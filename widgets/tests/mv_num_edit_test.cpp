@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -172,12 +174,19 @@ private slots:
         QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
         QVERIFY(h.edit->hasFocus());
         QVERIFY(!h.edit->Selected()); // the click drops what the focus selected
+        // A double click as the window system delivers it: press, release, press, double
+        // click, release. It selects all; the next click drops the selection, so the next
+        // digit is appended instead of replacing the offset.
+        h.edit->setText(QStringLiteral("5"));
+        QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
+        QTest::mousePress(h.edit, Qt::LeftButton, {}, inside);
         QTest::mouseDClick(h.edit, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(h.edit, Qt::LeftButton, {}, inside);
         QVERIFY(h.edit->Selected());
         QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
-        QVERIFY(h.edit->Selected()); // the press right after a double click keeps it
-        QTest::mouseClick(h.edit, Qt::LeftButton, {}, inside);
         QVERIFY(!h.edit->Selected());
+        QTest::keyClick(h.edit, Qt::Key_7);
+        QCOMPARE(h.edit->Text(), QStringLiteral("57"));
         QMouseEvent drag(QEvent::MouseMove, inside, h.edit->mapToGlobal(inside), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.edit, &drag);
@@ -326,6 +335,29 @@ private slots:
         QTest::keyClick(h.edit, Qt::Key_Return);
         QCOMPARE(m_beeps, 1);
         QVERIFY(h.edit->hasFocus());
+    }
+
+    // Enter reaches a dialog's default button, whether or not the box may be edited.
+    void enterReachesTheDefaultButton_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("editable") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void enterReachesTheDefaultButton() {
+        QFETCH(bool, readOnly);
+        QDialog dialog;
+        auto* edit = new TMvNumEdit(&dialog);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->move(0, 30);
+        ok->setDefault(true);
+        edit->setReadOnly(readOnly);
+        QSignalSpy clicked(ok, &QPushButton::clicked);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(m_beeps, 0);
     }
 
     void widthStop() {

@@ -187,7 +187,6 @@ private:
     QColor m_disabledColor;
     QColor m_color;
     int m_lineHeight = 0;
-    bool m_afterDoubleClick = false;
     bool m_caretOn = false;
     QTimer* m_caretTimer = nullptr;
     QMenu* m_ownPopup = nullptr;
