@@ -7,6 +7,7 @@
 #include "widgets/mv_num_edit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,8 +64,9 @@ TForm_SLIP97YPrn::TForm_SLIP97YPrn(const MainFields& main, QWidget* parent)
                                   QStringLiteral("印字位置登録"), this);
     BitBtn_MRGN->setObjectName(QStringLiteral("BitBtn_MRGN"));
     BitBtn_MRGN->setGeometry(30, 98, 122, 25);
-    // Enter only clicks the button once the focus is on it, never from the boxes.
-    BitBtn_MRGN->setAutoDefault(false);
+    // Enter on the focused button registers; Enter in the boxes only moves the focus, which
+    // their key handlers see first.
+    BitBtn_MRGN->setAutoDefault(true);
 
     setTabOrder(MvNumEdit_TOP, MvNumEdit_LEFT);
     setTabOrder(MvNumEdit_LEFT, BitBtn_MRGN);
@@ -84,10 +86,31 @@ void TForm_SLIP97YPrn::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
-void TForm_SLIP97YPrn::FormShow() {
-    // 190 x 160 is the outer size; the frame the window system adds comes off the client.
+bool TForm_SLIP97YPrn::event(QEvent* e) {
+    // The window manager's frame is known only once it has framed the window, which on the
+    // first show is after showing (by the activation at the latest): fit again then.
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        fitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}
+
+// 190 x 160 is the outer size; the frame the window system adds comes off the client.
+void TForm_SLIP97YPrn::fitOuterSize() {
     const QSize frame = frameGeometry().size() - geometry().size();
-    setFixedSize(QSize(190, 160) - frame);
+    const QSize client = QSize(190, 160) - frame;
+    if (size() != client || minimumSize() != client || maximumSize() != client)
+        setFixedSize(client);
+}
+
+void TForm_SLIP97YPrn::FormShow() {
+    fitOuterSize();
     MvNumEdit_TOP->setText(m_main.Label_Prn_Top->text());
     MvNumEdit_LEFT->setText(m_main.Label_Prn_Left->text());
     MvNumEdit_TOP->setFocus(Qt::OtherFocusReason);

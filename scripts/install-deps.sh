@@ -11,6 +11,7 @@ packages=(
     cups cups-daemon cups-client cups-filters poppler-utils
     clang clang-format libclang-rt-14-dev
     skkdic-extra
+    xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc
 )
 
 missing=()

@@ -170,6 +170,13 @@ private slots:
         QVERIFY(d.BitBtn_MRGN->hasFocus());
         QVERIFY(MessageBox::shown().isEmpty()); // Enter in the boxes never registered
         QCOMPARE(m_beeps, 0);
+
+        // The third Enter from the top box, on the focused button, asks to register.
+        MessageBox::queueAnswer(true);
+        QTest::keyClick(d.BitBtn_MRGN, Qt::Key_Return);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("印字位置調整の余白を登録しますか?"));
+        QVERIFY(!d.isVisible());
     }
 
     void failedWriteKeepsEverything() {

@@ -38,8 +38,11 @@ public:
     void MvNumEdit_LEFTKeyDown(int& key, Qt::KeyboardModifiers shift);
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    void fitOuterSize();
+
     MainFields m_main;
 };

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs a test program in a private X session: its own Xvfb display, the openbox window manager
+# (so windows get a real frame), a private D-Bus session and, with --ibus, an IBus daemon with
+# the Mozc engine. Nothing of the user's desktop is used or touched; every process started here
+# is ended by its PID.
+#   with_x_session.sh [--ibus] program [arguments...]
+set -euo pipefail
+
+ibus=0
+if [ "${1:-}" = "--ibus" ]; then
+    ibus=1
+    shift
+fi
+
+for tool in Xvfb openbox dbus-daemon; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+# Settings, caches and the input method's dictionary state live in the private home.
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$home/display" \
+    >"$home/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$home/display" ] && break; sleep 0.05; done
+[ -s "$home/display" ] || { cat "$home/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$home/display")"
+
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+    >"$home/dbus.log" 2>&1 &
+pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/bus" ] && break; sleep 0.05; done
+
+openbox --sm-disable >"$home/openbox.log" 2>&1 &
+pids+=($!)
+
+if [ "$ibus" = 1 ]; then
+    for tool in ibus-daemon ibus /usr/lib/ibus-mozc/ibus-engine-mozc; do
+        command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+    done
+    # Mozc starts in Hiragana, as a Japanese user has it.
+    mkdir -p "$XDG_CONFIG_HOME/mozc"
+    cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'EOF'
+engines {
+  name : "mozc-jp"
+  longname : "Mozc"
+  layout : "default"
+  layout_variant : ""
+  layout_option : ""
+  rank : 80
+}
+active_on_launch: True
+EOF
+    ibus-daemon --panel=disable --emoji-extension=disable --config=disable \
+        >"$home/ibus.log" 2>&1 &
+    pids+=($!)
+    ok=0
+    for _ in $(seq 100); do
+        if ibus engine mozc-jp >/dev/null 2>&1; then ok=1; break; fi
+        sleep 0.1
+    done
+    [ "$ok" = 1 ] || { echo "IBus did not take the Mozc engine" >&2; cat "$home/ibus.log" >&2; exit 1; }
+    export QT_IM_MODULE=ibus
+fi
+
+# Wait for the window manager to own the screen before the first window appears.
+for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
+    sleep 0.05
+done
+
+export QT_QPA_PLATFORM=xcb
+"$@"
