@@ -2,6 +2,7 @@
 // colour and tooltip. The reactions live in the other form_main_*.cpp files.
 #include "app/form_main.h"
 
+#include "app/maker.h"
 #include "printer/form_slip97yprn.h"
 #include "slip/slip_types.h"
 
@@ -148,6 +149,7 @@ void TForm_Main::buildTransferPanel() {
 
     BitBtn_1 = imageButton(Panel3, "BitBtn_1", QStyle::SP_ArrowDown, QStringLiteral("テキスト転送"),
                            496, 12);
+    BitBtn_1->setToolTip(QStringLiteral("お届け先にテキストデータを転送します"));
     caption(Panel3, QStringLiteral("テキスト転送"), 540, 22);
 
     BitBtn_MemoCLS = named(new QPushButton(QStringLiteral("Memoｸﾘｱ"), Panel3), "BitBtn_MemoCLS");
@@ -276,6 +278,7 @@ void TForm_Main::buildLowerPanel() {
     BitBtn_SendMail->setGeometry(601, 93, 60, 20);
     BitBtn_SendMail->setFont(face(kGothic, 12));
     BitBtn_SendMail->setFocusPolicy(Qt::StrongFocus);
+    BitBtn_SendMail->setToolTip(mivo::maker::supportAddress());
 
     // Created last so that the shown time-slot group lies above the link buttons it covers.
     buildTimeGroups();

@@ -336,17 +336,51 @@ bool TForm_Main::Edit_G2KeyDown(int key) {
     return FormKeyDown(key);
 }
 
+bool TForm_Main::hasEntryReaction(const QWidget* w) const {
+    return w == Memo1 || std::any_of(m_fields.begin(), m_fields.end(),
+                                     [w](const Field& f) { return f.edit == w && f.enter; });
+}
+
+void TForm_Main::runEntryReaction(const QWidget* w) {
+    if (w == Memo1) {
+        Memo1Enter();
+        return;
+    }
+    for (const Field& f : m_fields)
+        if (f.edit == w && f.enter)
+            (this->*f.enter)();
+}
+
+// After a question answered No the focus goes to a field as an entry into it. A real message
+// box has taken the activation: the focus then comes back with the window's activation, which
+// must count as the entry this time.
+void TForm_Main::enterAfterQuestion(QWidget* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    if (field->hasFocus()) {
+        m_enterOnReturn = nullptr;
+        runEntryReaction(field); // the focus may not have moved at all
+    } else {
+        m_enterOnReturn = field;
+    }
+}
+
 void TForm_Main::SpeedButton_F6Click() {}
 void TForm_Main::SpeedButton_F7Click() {}
 
 void TForm_Main::focusNext(QWidget* from, bool forward) {
-    // A part of a control (the date edit's line) stands for the control.
-    while (from && std::find(m_focusOrder.begin(), m_focusOrder.end(), from) == m_focusOrder.end())
-        from = from->parentWidget();
+    const auto indexOf = [this](const QWidget* w) {
+        return static_cast<int>(std::find(m_focusOrder.begin(), m_focusOrder.end(), w) -
+                                m_focusOrder.begin());
+    };
     const int n = static_cast<int>(m_focusOrder.size());
-    int i = from ? static_cast<int>(std::find(m_focusOrder.begin(), m_focusOrder.end(), from) -
-                                    m_focusOrder.begin())
-                 : (forward ? -1 : n);
+    // A part of a control (the date edit's line) stands for the control. The transfer panel
+    // has no stop of its own but its place between the lower panel and the sender panel, so
+    // Tab from the memo goes on to the sender tabs.
+    while (from && from != Panel3 && indexOf(from) == n)
+        from = from->parentWidget();
+    int i = from == Panel3 ? indexOf(PageControl_My) - (forward ? 1 : 0)
+            : from         ? indexOf(from)
+                           : (forward ? -1 : n);
     for (int step = 0; step < n; ++step) {
         i = ((forward ? i + 1 : i - 1) % n + n) % n;
         QWidget* w = m_focusOrder[i];
@@ -401,19 +435,22 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
 
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Coming back from another window or a popup is no entry into the field.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        // Coming back from another window or a popup is no entry into the field, unless it is
+        // the return from a question that sent the focus there.
+        if (reason == Qt::ActiveWindowFocusReason && w == m_enterOnReturn) {
+            m_enterOnReturn = nullptr;
+        } else if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
             return false;
+        }
         if (w == Memo1) {
             guard([&] { Memo1Enter(); });
             return false;
         }
-        for (const Field& f : m_fields)
-            if (f.edit == w && f.enter) {
-                static_cast<QObject*>(w)->event(event); // let the edit settle its own caret first
-                guard([&] { (this->*f.enter)(); });
-                return true;
-            }
+        if (hasEntryReaction(w)) {
+            static_cast<QObject*>(w)->event(event); // let the edit settle its own caret first
+            guard([&] { runEntryReaction(w); });
+            return true;
+        }
         return false;
     }
 
@@ -452,8 +489,9 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false; // shortcuts: pasted text is not filtered
         const QString text = key->text();
-        if (text.isEmpty() || text.at(0).unicode() < 0x20)
-            return false; // no character: caret movement, Delete
+        // No character: caret movement; Delete, which arrives with the character U+007F.
+        if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F)
+            return false;
         return !(text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9');
     }
     if (control == ComboBox_SEL || hasKeyDown)

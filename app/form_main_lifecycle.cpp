@@ -117,7 +117,7 @@ void TForm_Main::SpeedButton_F2Click() {
     if (mivo::MessageBox::ask(this, QStringLiteral("終了しますか?")))
         close();
     else
-        Edit_Zip->setFocus(Qt::OtherFocusReason);
+        enterAfterQuestion(Edit_Zip);
 }
 
 void TForm_Main::FormDestroy() {

@@ -16,8 +16,21 @@
 #include <QLineEdit>
 
 void TForm_Main::ComboBox_SELChange() {
+    // A registration that cannot be brought into force leaves the one in force untouched, not
+    // the new offsets beside the old printer; and as the change did not happen, choosing the
+    // same type again tries it anew.
+    const QString index = Label_PrinterIndex;
+    const QString top = Label_Prn_Top->text();
+    const QString left = Label_Prn_Left->text();
+    try {
+        SpeedButton_PrnIdGetClick();
+    } catch (...) {
+        Label_PrinterIndex = index;
+        Label_Prn_Top->setText(top);
+        Label_Prn_Left->setText(left);
+        throw;
+    }
     m_slipIndex = ComboBox_SEL->currentIndex();
-    SpeedButton_PrnIdGetClick();
     const slip::SlipType* type =
         m_slipIndex < 0 ? nullptr : slip::findSlipType(mivo::toSjis(ComboBox_SEL->currentText()));
     if (type && type->timeSet == slip::TimeSet::Seven) {
@@ -38,7 +51,7 @@ void TForm_Main::ComboBox_SELChange() {
 
 void TForm_Main::SpeedButton_F11Click() {
     if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?"))) {
-        Edit_G1->setFocus(Qt::OtherFocusReason);
+        enterAfterQuestion(Edit_G1);
         return;
     }
     TMvPrinter& printer = SharedMvPrinter();

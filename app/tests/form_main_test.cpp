@@ -140,6 +140,14 @@ private slots:
         w->Edit_de_date2->setFocus();
         QTest::keyClick(w->Edit_de_date2, Qt::Key_Up);
         QVERIFY(w->Edit_de_date1->hasFocus());
+
+        // The memo's panel lies between the lower panel and the sender panel.
+        w->Memo1->setFocus();
+        QTest::keyClick(w->Memo1, Qt::Key_Tab);
+        QVERIFY(w->PageControl_My->hasFocus());
+        w->Memo1->setFocus();
+        QTest::keyClick(w->Memo1, Qt::Key_Backtab);
+        QVERIFY(w->BitBtn_SendMail->hasFocus());
     }
 
     void guidanceOnEntry_data() {
@@ -366,6 +374,44 @@ private slots:
         QTest::keyClick(e, Qt::Key_Return);
         QVERIFY(run.w->Edit_de_date2->hasFocus());
         QCOMPARE(e->text(), QStringLiteral("0"));
+
+        // Delete deletes (its key brings the character U+007F along).
+        e->setFocus();
+        e->setCursorPosition(0);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QCOMPARE(e->text(), QString());
+        // Pasted text is not filtered; the 2-byte limit still holds.
+        QApplication::clipboard()->setText(QStringLiteral("a12"));
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), QStringLiteral("a1"));
+    }
+
+    void tooltips() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        const QString circle = QStringLiteral("ﾁｪｯｸをつけると、○を印字します");
+        const QList<QPair<QWidget*, QString>> expected = {
+            {w->BitBtn_MemoCLS, QStringLiteral("メモをクリアします")},
+            {w->BitBtn_1, QStringLiteral("お届け先にテキストデータを転送します")},
+            {w->Edit_G1, QStringLiteral("30文字入力可")},
+            {w->CheckBox_Date_1, QStringLiteral("チェックをはずすと日付を印字しません")},
+            {w->CheckBox_n1, circle},
+            {w->CheckBox_t1, circle},
+            {w->CheckBox_t71, circle},
+            {w->CheckBox_My, QStringLiteral("チェックをはずすとご依頼主を印字しません")},
+            {w->BitBtn_My, QStringLiteral("ご依頼主を保存します")},
+            {w->BitBtn_PrnSet, QStringLiteral("送り状ごとに使用にするプリンタをセットします")},
+            {w->BitBtn_PrnSet2, QStringLiteral("印刷する用紙の上余白、左余白を調整します")},
+            {w->BitBtn_SendMail, QStringLiteral("support@mivo.example")},
+            {w->Edit_Zip, QString()},
+            {w->CheckBox_n2, QString()},
+            {w->CheckBox_t2, QString()},
+            {w->BitBtn_CLS, QString()},
+        };
+        for (const auto& [control, tip] : expected)
+            QVERIFY2(control->toolTip() == tip, qPrintable(control->objectName()));
+        QVERIFY(w->Memo1->toolTip().startsWith(QStringLiteral("ここにお届け先の住所")));
+        QVERIFY(w->PageControl_My->toolTip().startsWith(QStringLiteral("依頼主番号ごとに")));
     }
 
     void functionKeyBar() {

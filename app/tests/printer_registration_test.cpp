@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(registered(run, 1, "PrnName"), "P1");
         QCOMPARE(registered(run, 1, "mvPrn_Top"), "9");
     }
+
+    // A change that fails leaves the registration in force whole, and choosing the same type
+    // again, once the file is repaired, brings the change about.
+    void failedSlipTypeChangeAppliesNothingAndIsRetried() {
+        installTwoPrinters();
+        StartedWindow run(
+            {registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=4\r\nmvPrn_Left=5\r\n"},
+                           {1, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\nmvPrn_Left=8\r\n"}})});
+        TForm_Main* w = run.w.get();
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("4"));
+        w->CheckBox_t2->setChecked(true);
+        chooseSlipType(w, 1);
+        QCOMPARE(errors().size(), 1);
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("1"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("4"));
+        QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("5"));
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        QVERIFY(w->GroupBox_Time6->isVisibleTo(w) && w->CheckBox_t2->isChecked());
+
+        QFile file(run.dir.filePath(QStringLiteral("mivo_a500.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(registration({{1, "PrnNoIndex=0\r\nmvPrn_Top=9\r\nmvPrn_Left=8\r\n"}}).second);
+        file.close();
+        chooseSlipType(w, 1);
+        QCOMPARE(errors().size(), 1);
+        QCOMPARE(w->Label_PrinterIndex, QStringLiteral("0"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("9"));
+        QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("8"));
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QVERIFY(w->GroupBox_Time7->isVisibleTo(w) && !anyTimeTicked(w));
+    }
 };
 
 QTEST_MAIN(PrinterRegistrationTest)

@@ -1,15 +1,25 @@
-// Windows under a real window manager, which frames them after they are shown: sizes meant as
-// outer sizes must hold with that frame, from the first show on.
-#include "printer/form_slip97yprn.h"
+// Windows under a real window manager, which frames them after they are shown and moves the
+// activation between them: sizes meant as outer sizes hold with the frame from the first show
+// on, and the focus that comes back from a real message box counts as an entry.
+#include "../../app/tests/window_fixture.h"
 
+#include "printer/form_slip97yprn.h"
+#include "widgets/fonts.h"
+
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class WindowManagerTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+
     void adjustmentDialogIsOuter190By160FromTheFirstShow() {
         QWidget main;
         auto* top = new QLabel(&main);
@@ -32,6 +42,75 @@ private slots:
             QTRY_COMPARE(d.frameGeometry().size(), QSize(190, 160));
             d.hide();
         }
+    }
+    // Answered in a real message box, which takes the window's activation: the focus comes
+    // back with it, and must still count as an entry into the field it goes to.
+    void guidanceAfterNoInARealBox_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("guidance");
+        QTest::newRow("quit") << int(Qt::Key_F2) << QStringLiteral("終了しますか?")
+                              << QStringLiteral("Edit_Zip")
+                              << QStringLiteral("お届け先の郵便番号を入力して下さい");
+        QTest::newRow("print") << int(Qt::Key_F11) << QStringLiteral("印刷しますか?")
+                               << QStringLiteral("Edit_G1")
+                               << QStringLiteral("品名を入力して下さい");
+    }
+    void guidanceAfterNoInARealBox() {
+        QFETCH(int, key);
+        QFETCH(QString, question);
+        QFETCH(QString, field);
+        QFETCH(QString, guidance);
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        auto* target = w->findChild<QLineEdit*>(field);
+        QVERIFY(target);
+        target->setText(QStringLiteral("12345"));
+        w->Edit_tel->setText(QStringLiteral("0312"));
+        w->Edit_tel->setFocus();
+        QTRY_COMPARE(w->Panel_HelpMess->text(), QStringLiteral("お届け先のでんわを入力して下さい"));
+        w->Edit_tel->setCursorPosition(1);
+        if (key == Qt::Key_F2) { // the focus comes back where it was: start there
+            w->Edit_Zip->setFocus();
+            w->Edit_Zip->setCursorPosition(2);
+            w->Panel_HelpMess->clear();
+        }
+
+        QString asked;
+        bool answered = false;
+        QTimer::singleShot(50, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("いいえ(&N)")) {
+                    answered = true;
+                    b->click();
+                }
+        });
+        mivo::MessageBox::setScripted(false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        mivo::MessageBox::setScripted(true);
+        QVERIFY(answered);
+        QCOMPARE(asked, question);
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY(target->hasFocus());
+        QTRY_COMPARE(w->Panel_HelpMess->text(), guidance);
+        QCOMPARE(target->cursorPosition(), 5);
+        QVERIFY(!target->hasSelectedText());
+
+        // A later return from another window is still no entry.
+        w->Panel_HelpMess->clear();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        QTRY_VERIFY(target->hasFocus());
+        QCOMPARE(w->Panel_HelpMess->text(), QString());
     }
 };
 

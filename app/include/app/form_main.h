@@ -4,6 +4,7 @@
 #include "slip/slip_entry.h"
 #include "transfer/transfer.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -172,6 +173,8 @@ public:
     // Focus order: Enter, Up, Tab and Backtab follow it.
     const std::vector<QWidget*>& focusOrder() const { return m_focusOrder; }
     void focusNext(QWidget* from, bool forward);
+    // The focus to a field after a question answered No, run as an entry into it.
+    void enterAfterQuestion(QWidget* field);
 
     // Printer registration and selection.
     void SpeedButton_PRNSETClick();
@@ -227,6 +230,8 @@ private:
     void buildFocusOrder();
 
     void showGuidance(QLineEdit* edit, const QString& text);
+    bool hasEntryReaction(const QWidget* w) const;
+    void runEntryReaction(const QWidget* w);
     void checkUserEdit(Field& field);
     void toHalfWidth(QLineEdit* edit);
     void untickOthers(QCheckBox* ticked, const std::vector<QCheckBox*>& set);
@@ -240,6 +245,7 @@ private:
     // The transfer's hidden controls (Label_org, Label_46, MvNumEdit_ZenChk …) and Memo2.
     transfer::TransferState m_transfer;
     int m_slipIndex = -1;
+    QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
     bool m_destroyed = false;
 };
