@@ -152,9 +152,13 @@ void TForm_Main::buildTransferPanel() {
     BitBtn_1->setToolTip(QStringLiteral("お届け先にテキストデータを転送します"));
     caption(Panel3, QStringLiteral("テキスト転送"), 540, 22);
 
-    BitBtn_MemoCLS = named(new QPushButton(QStringLiteral("Memoｸﾘｱ"), Panel3), "BitBtn_MemoCLS");
-    BitBtn_MemoCLS->setGeometry(496, 70, 92, 26);
+    // A small image button; its caption stands beside it.
+    BitBtn_MemoCLS = named(new QPushButton(Panel3), "BitBtn_MemoCLS");
+    BitBtn_MemoCLS->setGeometry(496, 74, 39, 21);
+    BitBtn_MemoCLS->setIcon(Panel3->style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    BitBtn_MemoCLS->setIconSize(QSize(16, 16));
     BitBtn_MemoCLS->setFocusPolicy(Qt::NoFocus);
+    caption(Panel3, QStringLiteral("Memoｸﾘｱ"), 540, 76);
     BitBtn_MemoCLS->setToolTip(QStringLiteral("メモをクリアします"));
 }
 
@@ -202,7 +206,7 @@ void TForm_Main::buildSenderPanel() {
     PageControl_My->setUsesScrollButtons(true);
     for (int i = 1; i <= 10; ++i)
         PageControl_My->addTab(QStringLiteral("依頼主%1").arg(i));
-    PageControl_My->setGeometry(114, 1, 560, 21);
+    PageControl_My->setGeometry(114, 1, 560, 19);
     PageControl_My->setToolTip(
         QStringLiteral("依頼主番号ごとに登録してください。　登録後切り替えが可能になります。"));
 

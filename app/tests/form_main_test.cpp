@@ -469,6 +469,20 @@ private slots:
         QCOMPARE(w->SpeedButton_F12->geometry(), QRect(625, 1, 55, 26));
         QCOMPARE(w->PageControl_My->count(), 10);
         QCOMPARE(w->PageControl_My->tabText(9), QStringLiteral("依頼主10"));
+        // The tab strip is 19 pixels high and shows all ten tabs whole.
+        QCOMPARE(w->PageControl_My->height(), 19);
+        QVERIFY(w->PageControl_My->tabRect(0).height() <= 19);
+        QVERIFY(w->PageControl_My->tabRect(9).right() < w->PageControl_My->width());
+        // The memo clear is a 39 x 21 image button with its caption beside it.
+        QCOMPARE(w->BitBtn_MemoCLS->size(), QSize(39, 21));
+        QVERIFY(w->BitBtn_MemoCLS->text().isEmpty() && !w->BitBtn_MemoCLS->icon().isNull());
+        const QRect memoCls = w->BitBtn_MemoCLS->geometry();
+        bool captioned = false;
+        for (const QLabel* l : w->Panel3->findChildren<QLabel*>())
+            captioned = captioned || (l->text() == QStringLiteral("Memoｸﾘｱ") &&
+                                      l->geometry().left() >= memoCls.right() &&
+                                      l->geometry().intersects(memoCls.adjusted(-99, 0, 99, 0)));
+        QVERIFY(captioned);
         QCOMPARE(w->ComboBox_SEL->count(), 6);
         QCOMPARE(w->ComboBox_SEL->itemText(3), QStringLiteral("ｾｷｭﾘﾃｨ　　 ﾕ00725"));
         QVERIFY(w->GroupBox_Time6->isVisible() && !w->GroupBox_Time7->isVisible());
