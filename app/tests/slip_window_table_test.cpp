@@ -1,0 +1,198 @@
+// Every field and check box of the entry window that reaches the slip, set as a user sets it,
+// printed with F11 to the PDF-file destination, and found at its place on the page: a field or
+// box wired to the wrong item (or not at all) lands elsewhere or nowhere.
+#include "window_fixture.h"
+
+#include "printer/pdf_destination.h"
+#include "test_support/pdf_words.h"
+#include "widgets/fonts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <cmath>
+
+using mivo::MessageBox;
+using mvprn::PdfDestinationPlatform;
+
+namespace {
+
+struct Expect {
+    QString text;
+    int x, y; // layout units, 1/160 inch
+    bool operator==(const Expect&) const = default;
+};
+
+// Layout positions of the texts the fields below print, per layout family.
+QList<Expect> fieldTexts(bool familyA, bool date, bool sender) {
+    QList<Expect> out = {
+        {QStringLiteral("04"), 740, 136},
+        {QStringLiteral("15"), 810, 136},
+        {QStringLiteral("1"), familyA ? 345 : 315, familyA ? 55 : 65},
+        {QStringLiteral("2"), familyA ? 390 : 370, familyA ? 55 : 65},
+        {QStringLiteral("3"), familyA ? 435 : 425, familyA ? 55 : 65},
+        {QStringLiteral("4"), familyA ? 485 : 490, familyA ? 55 : 65},
+        {QStringLiteral("5"), familyA ? 530 : 545, familyA ? 55 : 65},
+        {QStringLiteral("6"), familyA ? 575 : 600, familyA ? 55 : 65},
+        {QStringLiteral("7"), familyA ? 620 : 655, familyA ? 55 : 65},
+        {QStringLiteral("東京都千代田区"), 290, familyA ? 170 : 155},
+        {QStringLiteral("丸の内一丁目"), 290, 220},
+        {QStringLiteral("山田太郎"), 300, 280},
+        {QStringLiteral("03-1111-2222"), 385, 322},
+        // ﾕ00720 (family A) and ﾕ00712 (family B)
+        {QStringLiteral("りんご"), 750, familyA ? 260 : 310},
+        {QStringLiteral("みかん"), 750, familyA ? 290 : 340},
+        {QStringLiteral("ぶどう"), 750, familyA ? 320 : 370},
+    };
+    if (date)
+        out += {{QStringLiteral("26"), 970, familyA ? 116 : 136},
+                {QStringLiteral("03"), familyA ? 1040 : 1030, familyA ? 116 : 136},
+                {QStringLiteral("09"), familyA ? 1110 : 1090, familyA ? 116 : 136}};
+    if (sender) {
+        if (familyA)
+            out += {{QStringLiteral("8"), 335, 370}, {QStringLiteral("9"), 370, 370},
+                    {QStringLiteral("0"), 410, 370}, {QStringLiteral("1"), 445, 370},
+                    {QStringLiteral("2"), 480, 370}, {QStringLiteral("3"), 515, 370},
+                    {QStringLiteral("4"), 550, 370}};
+        else
+            out += {{QStringLiteral("890"), 375, 370}, {QStringLiteral("1234"), 485, 370}};
+        out += {{QStringLiteral("大阪府大阪市"), 300, 420},
+                {QStringLiteral("北区梅田"), 300, 470},
+                {QStringLiteral("佐藤花子"), 340, 525},
+                {QStringLiteral("06-3333-4444"), 410, 575}};
+    }
+    return out;
+}
+
+double points(int layout) {
+    return std::round(layout * PdfDestinationPlatform::kDpi / 160.0) * 72.0 /
+           PdfDestinationPlatform::kDpi;
+}
+
+} // namespace
+
+class SlipWindowTableTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir pdfDir;
+
+private slots:
+    void initTestCase() {
+        mivo::registerFontSubstitutions();
+        PdfDestinationPlatform::setFileChooser(
+            [this](const QString&) { return pdfDir.filePath(QStringLiteral("slip.pdf")); });
+    }
+    void cleanupTestCase() { PdfDestinationPlatform::setFileChooser(nullptr); }
+
+    void everyControlPrintsAtItsPlace_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("timeBox"); // empty: none ticked
+        QTest::addColumn<QPoint>("timeMark");
+        QTest::addColumn<QString>("noticeBox");
+        QTest::addColumn<QPoint>("noticeMark");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<bool>("sender");
+        const QPoint n1(730, 76), n2(774, 76), none;
+        // ﾕ00712: the six-slot set.
+        const QList<QPoint> six = {{740, 200}, {812, 200}, {886, 200},
+                                   {740, 250}, {812, 250}, {886, 250}};
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("ﾕ00712 CheckBox_t%d", i + 1)
+                << 0 << QStringLiteral("CheckBox_t%1").arg(i + 1) << six[i]
+                << (i % 2 ? QStringLiteral("CheckBox_n2") : QStringLiteral("CheckBox_n1"))
+                << (i % 2 ? n2 : n1) << true << true;
+        // ﾕ00720: the seven-slot set, layout family A.
+        const int seven[] = {734, 799, 860, 925, 990, 1055, 1120};
+        for (int i = 0; i < 7; ++i)
+            QTest::addRow("ﾕ00720 CheckBox_t7%d", i + 1)
+                << 1 << QStringLiteral("CheckBox_t7%1").arg(i + 1) << QPoint(seven[i], 200)
+                << (i % 2 ? QStringLiteral("CheckBox_n1") : QStringLiteral("CheckBox_n2"))
+                << (i % 2 ? n1 : n2) << true << true;
+        QTest::newRow("ﾕ00712 without date and sender")
+            << 0 << QString() << none << QString() << none << false << false;
+        QTest::newRow("ﾕ00720 without date and sender")
+            << 1 << QString() << none << QString() << none << false << false;
+    }
+    void everyControlPrintsAtItsPlace() {
+        QFETCH(int, type);
+        QFETCH(QString, timeBox);
+        QFETCH(QPoint, timeMark);
+        QFETCH(QString, noticeBox);
+        QFETCH(QPoint, noticeMark);
+        QFETCH(bool, date);
+        QFETCH(bool, sender);
+
+        nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(nullptr);
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->ComboBox_SEL->setCurrentIndex(type);
+        emit w->ComboBox_SEL->activated(type);
+
+        const QList<QPair<QLineEdit*, QString>> fields = {
+            {w->Edit_Zip, QStringLiteral("123-4567")},
+            {w->Edit_Add1, QStringLiteral("東京都千代田区")},
+            {w->Edit_Add2, QStringLiteral("丸の内一丁目")},
+            {w->Edit_Custo1, QStringLiteral("山田太郎")},
+            {w->Edit_tel, QStringLiteral("03-1111-2222")},
+            {w->Edit_MyZip, QStringLiteral("890-1234")},
+            {w->Edit_MyADD1, QStringLiteral("大阪府大阪市")},
+            {w->Edit_MyADD2, QStringLiteral("北区梅田")},
+            {w->Edit_My, QStringLiteral("佐藤花子")},
+            {w->Edit_MyTEL, QStringLiteral("06-3333-4444")},
+            {w->Edit_G1, QStringLiteral("りんご")},
+            {w->Edit_G2, QStringLiteral("みかん")},
+            {w->Edit_G3, QStringLiteral("ぶどう")},
+            {w->Edit_de_date1, QStringLiteral("04")},
+            {w->Edit_de_date2, QStringLiteral("15")},
+        };
+        for (const auto& [edit, text] : fields) {
+            edit->setFocus();
+            edit->selectAll();
+            commitText(edit, text); // as typed through an input method
+            QCOMPARE(edit->text(), text);
+        }
+        w->DateTimePicker_1->setDate(QDate(2026, 3, 9));
+        if (!date)
+            w->CheckBox_Date_1->click();
+        if (!sender)
+            w->CheckBox_My->click();
+        for (const QString& name : {timeBox, noticeBox})
+            if (!name.isEmpty())
+                w->findChild<QCheckBox*>(name)->click();
+
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        w->Edit_G1->setFocus();
+        QTest::keyClick(w->Edit_G1, Qt::Key_F11);
+        QCOMPARE(run.questions(), QStringList{QStringLiteral("印刷しますか?")});
+        const auto words = mivo::test::pdfWords(pdfDir.filePath(QStringLiteral("slip.pdf"))).words;
+        QVERIFY(!words.isEmpty());
+
+        const double tolerance = 72.0 / PdfDestinationPlatform::kDpi;
+        auto at = [&](const QString& text, int x, int y) {
+            return mivo::test::misplacement(words, text, points(x), points(y), tolerance);
+        };
+        for (const Expect& e : fieldTexts(type == 1, date, sender)) {
+            const QString miss = at(e.text, e.x, e.y);
+            QVERIFY2(miss.isEmpty(), qPrintable(miss));
+        }
+        // Left out where the boxes say so: no date, no sender.
+        for (const Expect& e : fieldTexts(type == 1, true, true))
+            if (!fieldTexts(type == 1, date, sender).contains(e))
+                QVERIFY2(!at(e.text, e.x, e.y).isEmpty(), qPrintable(e.text));
+
+        int marks = 0;
+        for (const auto& word : words)
+            marks += int(word.text.count(QStringLiteral("○")));
+        QCOMPARE(marks, int(!timeBox.isEmpty()) + int(!noticeBox.isEmpty()));
+        for (const QPoint& mark : {timeMark, noticeMark})
+            if (!mark.isNull()) {
+                const QString miss = at(QStringLiteral("○"), mark.x(), mark.y());
+                QVERIFY2(miss.isEmpty(), qPrintable(miss));
+            }
+    }
+};
+
+QTEST_MAIN(SlipWindowTableTest)
+#include "slip_window_table_test.moc"
