@@ -262,6 +262,29 @@ std::string toUtf8(std::string_view sjis) {
     return out;
 }
 
+std::size_t appendFromCharset(std::string_view in, const char* charset, std::string& out) {
+    // Whole files go through here: converted straight into out, in large steps, since some of
+    // iconv's converters cost far more per call than per byte.
+    const iconv_t cd = iconv_open("CP932", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv cannot convert ") + charset + " to CP932");
+    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    std::size_t done = out.size();
+    while (inLeft > 0) {
+        out.resize(done + inLeft + 64); // CP932 takes at most as many bytes as the usual input
+        char* outPtr = out.data() + done;
+        std::size_t outLeft = out.size() - done;
+        const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        done = static_cast<std::size_t>(outPtr - out.data());
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG)
+            break;
+    }
+    out.resize(done);
+    return in.size() - inLeft;
+}
+
 std::string toUtf8Lossy(std::string_view sjis) {
     std::string out;
     out.reserve(sjis.size() * 3 / 2);

@@ -1,6 +1,7 @@
 #include "transfer/transfer_json.h"
 
 #include "platform/codepage.h"
+#include "platform/json_text.h"
 #include "text/text_ops.h"
 #include "transfer/classifiers.h"
 #include "transfer/order_reader.h"
@@ -8,45 +9,13 @@
 
 #include <algorithm>
 
-#include <cstdio>
-
 namespace transfer {
 
 using text::Trim;
 
 namespace {
 
-void appendJsonString(std::string& out, std::string_view utf8) {
-    out += '"';
-    for (char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
+using mivo::appendJsonString;
 
 void appendField(std::string& out, const char* key, const std::string* sjis) {
     out += "  \"";

@@ -40,6 +40,11 @@ std::u16string toUtf16(std::string_view sjis);
 // (in order of appearance, duplicates kept out). Invalid UTF-8 bytes count as U+FFFD.
 std::string fromUtf8Lossy(std::string_view utf8, std::vector<char32_t>* leftOut);
 
+// Text in another character set (an iconv name such as "EUC-JISX0213") -> CP932, appended to
+// out. Returns the number of input bytes converted: all of them, or up to the first character
+// that cannot be read or that CP932 cannot hold.
+std::size_t appendFromCharset(std::string_view in, const char* charset, std::string& out);
+
 // Lenient decode for drawing and display: invalid bytes become U+FFFD, nothing throws.
 std::string toUtf8Lossy(std::string_view sjis);
 std::u16string toUtf16Lossy(std::string_view sjis);

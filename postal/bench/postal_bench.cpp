@@ -1,0 +1,82 @@
+// The installed postal dictionaries: time to read them (what the worker thread does at start),
+// one lookup each way and one check, and the heap the loaded dictionary holds.
+#include "platform/codepage.h"
+#include "postal/postal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+std::shared_ptr<const postal::Dictionary> loaded() {
+    static const auto dict = postal::Dictionary::load(postal::systemFiles());
+    return dict;
+}
+
+bool skipWithoutPackage(benchmark::State& state) {
+    if (postal::systemFiles().empty()) {
+        state.SkipWithError("skkdic-extra is not installed");
+        return true;
+    }
+    return false;
+}
+
+void BM_Load(benchmark::State& state) {
+    if (skipWithoutPackage(state))
+        return;
+    const auto files = postal::systemFiles();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(postal::Dictionary::load(files));
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_Memory(benchmark::State& state) {
+    if (skipWithoutPackage(state))
+        return;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        auto dict = postal::Dictionary::load(postal::systemFiles());
+        state.counters["heap_MB"] = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize(dict);
+    }
+}
+BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Codes spread over the country, one of them with many addresses.
+const char* const kCodes[] = {"0010010", "1000005", "4520961", "5300001", "9071801", "1008111"};
+
+void BM_LookupCode(benchmark::State& state) {
+    if (skipWithoutPackage(state))
+        return;
+    const auto dict = loaded();
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dict->lookup(kCodes[i++ % std::size(kCodes)]));
+}
+BENCHMARK(BM_LookupCode);
+
+void BM_ReverseAddress(benchmark::State& state) {
+    if (skipWithoutPackage(state))
+        return;
+    const auto dict = loaded();
+    const std::string address = cp932::fromUtf8("東京都千代田区丸の内１丁目９番１号　丸の内ビル");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dict->reverse(address));
+}
+BENCHMARK(BM_ReverseAddress);
+
+void BM_Check(benchmark::State& state) {
+    if (skipWithoutPackage(state))
+        return;
+    const auto dict = loaded();
+    const std::string code = "1000005";
+    const std::string address = cp932::fromUtf8("千代田区丸の内一丁目9番1号");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dict->check(code, address));
+}
+BENCHMARK(BM_Check);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+// The postal dictionary on a small fixture in the installed files' format: lookups both ways,
+// the variation-tolerant check, and what a damaged or missing file does.
+#include "platform/codepage.h"
+#include "postal/postal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cp932::fromUtf8;
+using cp932::toUtf8;
+
+const std::filesystem::path kTowns = POSTAL_FIXTURES "/towns.zipcode";
+const std::filesystem::path kOffices = POSTAL_FIXTURES "/offices.zipcode";
+
+const postal::Dictionary& fixture() {
+    static const auto dict = postal::Dictionary::load({kTowns, kOffices});
+    return *dict;
+}
+
+std::vector<std::string> addressesOf(const char* code) {
+    std::vector<std::string> out;
+    for (const postal::Place& p : fixture().lookup(fromUtf8(code)))
+        out.push_back(toUtf8(p.address));
+    return out;
+}
+
+TEST(PostalCode, TypedFormsAreNormalised) {
+    const struct {
+        const char* typed;
+        const char* digits; // nullptr: no code
+    } cases[] = {
+        {"1000005", "1000005"},    {"100-0005", "1000005"},    {"１００－０００５", "1000005"},
+        {"〒100-0005", "1000005"}, {" 100-0005　", "1000005"}, {"100ー0005", "1000005"},
+        {"100-000", nullptr},      {"1000-005", nullptr},      {"10000055", nullptr},
+        {"100--0005", nullptr},    {"abc", nullptr},           {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = postal::normalizeCode(fromUtf8(c.typed));
+        if (c.digits)
+            EXPECT_EQ(got, std::optional<std::string>(c.digits)) << c.typed;
+        else
+            EXPECT_FALSE(got) << c.typed;
+    }
+    EXPECT_EQ(postal::formatCode("1000005"), "100-0005");
+}
+
+TEST(PostalLookup, GivesEveryAddressOfACodeInFileOrder) {
+    EXPECT_EQ(addressesOf("1000005"), std::vector<std::string>{"東京都千代田区丸の内"});
+    EXPECT_EQ(addressesOf("003-0022"),
+              (std::vector<std::string>{"北海道札幌市白石区南郷通", "北海道札幌市白石区南郷通南"}));
+    // Odd spacing: blanks inside an address are kept, blanks before the first slash skipped;
+    // a CR before the line end and a dictionary annotation are no part of the address.
+    EXPECT_EQ(addressesOf("1706090"),
+              std::vector<std::string>{"東京都豊島区東池袋サンシャイン６０　１０階"});
+    EXPECT_EQ(addressesOf("7260000"), std::vector<std::string>{"広島県府中市"});
+    EXPECT_EQ(addressesOf("1830000"), std::vector<std::string>{"東京都府中市"});
+    EXPECT_EQ(addressesOf("2480005"), std::vector<std::string>{"神奈川県鎌倉市雪ノ下"});
+    EXPECT_TRUE(addressesOf("9999999").empty());
+    EXPECT_TRUE(addressesOf("12-3").empty());
+}
+
+TEST(PostalLookup, OfficeCodesCarryTheOfficeName) {
+    const auto places = fixture().lookup(fromUtf8("0368560"));
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(toUtf8(places[0].office), "弘前大学　本部");
+    EXPECT_EQ(toUtf8(places[0].address), "青森県弘前市大字文京町１");
+    EXPECT_EQ(toUtf8(places[1].office), "弘前大学　附属図書館");
+    EXPECT_TRUE(fixture().lookup(fromUtf8("0368224"))[0].office.empty());
+}
+
+TEST(PostalLoad, ADamagedLineIsSkippedAndTheRestRead) {
+    // 9990001 holds a byte sequence that is no character; the line after it is still read.
+    EXPECT_TRUE(addressesOf("9990001").empty());
+    EXPECT_EQ(addressesOf("9990002"), std::vector<std::string>{"静岡県浜松市中区"});
+    EXPECT_EQ(fixture().codeCount(), 19u); // every well-formed line of both files
+}
+
+TEST(PostalLoad, MissingFilesAreSkippedAndNoneGivesNothing) {
+    const std::filesystem::path missing = POSTAL_FIXTURES "/no-such-file";
+    EXPECT_EQ(postal::Dictionary::load({missing}), nullptr);
+    EXPECT_EQ(postal::Dictionary::load({}), nullptr);
+    const auto onlyOffices = postal::Dictionary::load({missing, kOffices});
+    ASSERT_NE(onlyOffices, nullptr);
+    EXPECT_EQ(onlyOffices->codeCount(), 2u);
+
+    // The worker thread gives the same dictionary, and nothing for no files.
+    const auto loaded = postal::loadAsync({kTowns, kOffices}).get();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->placeCount(), fixture().placeCount());
+    EXPECT_EQ(postal::loadAsync({missing}).get(), nullptr);
+}
+
+TEST(PostalReverse, FindsTheLongestTownTheAddressBeginsWith) {
+    const struct {
+        const char* address;
+        std::vector<std::string> codes;
+        const char* town;
+    } cases[] = {
+        {"北海道札幌市北区北十条西３丁目", {"0010010"}, "北海道札幌市北区北十条西"},
+        {"札幌市北区北10条西3-1", {"0010010"}, "北海道札幌市北区北十条西"},
+        {"北海道札幌市北区北九十九条", {"0010000"}, "北海道札幌市北区"},
+        // One town under two codes gives both; a longer town only its own.
+        {"札幌市白石区南郷通", {"0030022", "0030023"}, "北海道札幌市白石区南郷通"},
+        {"札幌市白石区南郷通南1丁目", {"0030022"}, "北海道札幌市白石区南郷通南"},
+        // The same town name in two prefectures: the prefecture decides when it is written.
+        {"府中市宮西町1-1", {"1830000", "7260000"}, "東京都府中市"},
+        {"広島県府中市府川町", {"7260000"}, "広島県府中市"},
+        {"東京都千代田区霞ケ関1-2", {"1000013"}, "東京都千代田区霞が関"},
+        {"岩手県和賀郡西和賀町湯之沢三十一地割", {"0295506"}, "岩手県和賀郡西和賀町湯之沢３１地割"},
+        {"岩手県和賀郡西和賀町湯之沢3地割", {"0295503"}, "岩手県和賀郡西和賀町湯之沢３地割"},
+        // Offices are not towns: their address finds the town's code.
+        {"青森県弘前市大字文京町1", {"0368224"}, "青森県弘前市文京町"},
+        {"大阪府大阪市北区", {}, ""},
+        {"", {}, ""},
+    };
+    for (const auto& c : cases) {
+        const postal::Found f = fixture().reverse(fromUtf8(c.address));
+        EXPECT_EQ(f.codes, c.codes) << c.address;
+        EXPECT_EQ(toUtf8(f.town), c.town) << c.address;
+    }
+}
+
+TEST(PostalCheck, AllowsTheUsualVariationsAndNothingElse) {
+    using V = postal::Verdict;
+    const struct {
+        const char* code;
+        const char* address;
+        V verdict;
+    } cases[] = {
+        {"100-0005", "東京都千代田区丸の内1-1-1", V::Agree},
+        {"100-0005", "千代田区丸之内一丁目1番1号", V::Agree},       // no prefecture, 之, kanji
+        {"100-0005", "東京都　千代田区 丸の内 1-1", V::Agree},      // blanks
+        {"100-0013", "東京都千代田区霞ヶ関2-1", V::Agree},          // ヶ for が
+        {"273-0100", "千葉県鎌ヶ谷市初富", V::Agree},               // ヶ for ケ
+        {"248-0005", "鎌倉市雪の下2-1-31", V::Agree},               // の for ノ
+        {"001-0010", "札幌市北区北10条西3丁目", V::Agree},          // 十 as 10
+        {"015-0813", "秋田県にかほ市象潟町5丁目塩越1", V::Agree},   // 五丁目 as 5丁目
+        {"029-5506", "岩手県和賀郡西和賀町湯之沢32地割", V::Agree}, // the second address
+        {"100-0005", "東京都港区芝公園1-2-3", V::Disagree},
+        {"100-0005", "大阪府千代田区丸の内1", V::Disagree}, // another prefecture
+        {"183-0000", "広島県府中市府川町", V::Disagree},    // same town, other prefecture
+        {"100-0005", "東京都千代田区", V::Disagree},        // stops before the town
+        {"029-5503", "岩手県和賀郡西和賀町湯之沢31地割", V::Disagree}, // 3 is not 31
+        // An office agrees from its town on: another block of the same town is fine.
+        {"100-8111", "東京都千代田区千代田1-1", V::Agree},
+        {"100-8111", "東京都千代田区千代田２番３号", V::Agree},
+        {"036-8560", "弘前市文京町1", V::Agree},
+        {"100-8111", "東京都千代田区丸の内1", V::Disagree},
+        {"999-9999", "東京都千代田区丸の内1", V::UnknownCode},
+        {"12345", "東京都千代田区丸の内1", V::NoCode},
+        {"", "東京都千代田区丸の内1", V::NotChecked},
+        {"100-0005", "　", V::NotChecked},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fixture().check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)
+            << c.code << " " << c.address;
+
+    const postal::Agreement a =
+        fixture().check(fromUtf8("0030022"), fromUtf8("札幌市白石区南郷通南"));
+    EXPECT_EQ(a.code, "0030022");
+    EXPECT_EQ(a.places.size(), 2u);
+    EXPECT_EQ(toUtf8(a.matched), "北海道札幌市白石区南郷通");
+}
+
+} // namespace
