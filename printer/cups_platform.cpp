@@ -1,17 +1,17 @@
 #include "printer/cups_platform.h"
 
-#include "printer/pdf_page.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-#include <QSizeF>
+#include <QTemporaryFile>
+#include <QUrl>
 
 #include <cups/cups.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace mvprn {
@@ -64,15 +64,23 @@ Http connectToServer() {
 // What one printer offers, read once per enumeration.
 struct Details {
     struct Media {
-        std::string keyword;
+        std::string keyword; // what a job names it by; empty when it cannot be named
         QString name;
-        cups_size_t size;
+        cups_size_t size; // hundredths of millimetres
+    };
+    struct Source {
+        std::string keyword; // the PPD's InputSlot choice, or the IPP media-source
+        QString name;
     };
     std::vector<Media> media;
-    std::vector<std::string> sources;
-    QStringList sourceNames;
+    std::vector<Source> sources;
+    // A PPD queue's driver reads the source as its InputSlot option; an IPP queue takes it
+    // inside media-col.
+    bool sourcesFromPpd = false;
     int defaultMedia = -1;
-    int defaultSource = -1;
+    int defaultSource = -1; // -1: the queue names no default source
+    // The queue's default paper with the borders the queue prints it with.
+    cups_size_t defaultSize{};
     Resolution resolution{kCupsFallbackDpi, kCupsFallbackDpi};
     // Kept for the jobs: asking the server for them again costs two requests per print.
     std::shared_ptr<cups_dest_t> dest;
@@ -101,7 +109,121 @@ DestInfo destInfo(http_t* http, cups_dest_t* dest, const QString& name) {
     return DestInfo(info);
 }
 
-// Reads what the printer offers: one request for the printer's information.
+constexpr std::string_view kBorderless = "_borderless";
+
+// The server marks a size without borders by a suffix that no job may carry.
+std::string jobKeyword(std::string keyword) {
+    if (keyword.size() > kBorderless.size() &&
+        keyword.compare(keyword.size() - kBorderless.size(), kBorderless.size(), kBorderless) == 0)
+        keyword.resize(keyword.size() - kBorderless.size());
+    return keyword;
+}
+
+QString millimetres(int hundredths) {
+    return QString::number(hundredths / 100.0, 'f', hundredths % 100 == 0 ? 0 : 1);
+}
+
+// A name people know the size by: the usual name where it has one, else its measures.
+QString readableMediaName(const std::string& keyword, const cups_size_t& size) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"jis_b5_182x257mm", "JIS B5"},     {"iso_b5_176x250mm", "ISO B5"},
+        {"jis_b4_257x364mm", "JIS B4"},     {"iso_b4_250x353mm", "ISO B4"},
+        {"jpn_hagaki_100x148mm", "はがき"}, {"jpn_oufuku_148x200mm", "往復はがき"},
+        {"na_letter_8.5x11in", "レター"},   {"na_legal_8.5x14in", "リーガル"},
+    };
+    QString name;
+    for (const auto& [pwg, readable] : kNames)
+        if (keyword == pwg)
+            name = QString::fromUtf8(readable);
+    // A named size is shown with its nominal measures, not a driver's rounding of them.
+    int width = size.width, length = size.length;
+    if (keyword.rfind("custom_", 0) != 0) {
+        if (const pwg_media_t* pwg = pwgMediaForPWG(keyword.c_str()); pwg && pwg->ppd) {
+            if (name.isEmpty())
+                name = QString::fromUtf8(pwg->ppd);
+            width = pwg->width;
+            length = pwg->length;
+        }
+    }
+    const QString measures =
+        QStringLiteral("%1 x %2 mm").arg(millimetres(width), millimetres(length));
+    name = name.isEmpty() ? measures : name + QStringLiteral(" (") + measures + QLatin1Char(')');
+    if (size.left == 0 && size.right == 0 && size.top == 0 && size.bottom == 0)
+        name += QStringLiteral(" フチなし");
+    return name;
+}
+
+bool sameSize(const cups_size_t& a, const cups_size_t& b) {
+    // Sizes from a PPD are whole points; the same paper from IPP is whole hundredths of mm.
+    constexpr int kTolerance = 50;
+    return std::abs(a.width - b.width) <= kTolerance && std::abs(a.length - b.length) <= kTolerance;
+}
+
+// The queue's default paper as it prints it: media-col-default holds the size and borders even
+// where the default's keyword is "unknown" (a custom size).
+bool readDefaultSize(http_t* h, cups_dest_t* d, cups_dinfo_t* i, cups_size_t& out) {
+    ipp_attribute_t* col = cupsFindDestDefault(h, d, i, "media-col");
+    ipp_t* c = col ? ippGetCollection(col, 0) : nullptr;
+    ipp_attribute_t* size =
+        c ? ippFindAttribute(c, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    ipp_t* sz = size ? ippGetCollection(size, 0) : nullptr;
+    if (!sz)
+        return cupsGetDestMediaDefault(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT, &out) != 0;
+    auto integer = [](ipp_t* in, const char* name) {
+        ipp_attribute_t* a = ippFindAttribute(in, name, IPP_TAG_INTEGER);
+        return a ? ippGetInteger(a, 0) : 0;
+    };
+    out = cups_size_t{};
+    out.width = integer(sz, "x-dimension");
+    out.length = integer(sz, "y-dimension");
+    out.left = integer(c, "media-left-margin");
+    out.right = integer(c, "media-right-margin");
+    out.top = integer(c, "media-top-margin");
+    out.bottom = integer(c, "media-bottom-margin");
+    return out.width > 0 && out.length > 0;
+}
+
+// A PPD choice and an IPP keyword for the same thing differ in case and punctuation only.
+bool sameName(const std::string& ppdChoice, const char* keyword) {
+    auto letters = [](std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    return letters(ppdChoice) == letters(keyword);
+}
+
+// The InputSlot choices of a PPD queue and its default one; false for a queue without a PPD.
+bool readPpdSlots(http_t* http, const QString& printer, std::vector<Details::Source>& choices,
+                  std::string& defaultSlot) {
+    QTemporaryFile file;
+    if (!file.open())
+        return false;
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer) + ".ppd";
+    if (cupsGetFd(http, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return false;
+    file.seek(0);
+    const QByteArray ppd = file.readAll();
+    for (const QByteArray& line : ppd.split('\n')) {
+        if (line.startsWith("*DefaultInputSlot:")) {
+            defaultSlot = line.mid(18).trimmed().toStdString();
+        } else if (line.startsWith("*InputSlot ")) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray spec = line.mid(11, colon - 11).trimmed();
+            const qsizetype slash = spec.indexOf('/');
+            const QByteArray choice = slash < 0 ? spec : spec.left(slash);
+            const QByteArray text = slash < 0 ? spec : spec.mid(slash + 1);
+            choices.push_back({choice.toStdString(), QString::fromUtf8(text)});
+        }
+    }
+    return true;
+}
+
+// Reads what the printer offers: one request for the printer's information, one for its PPD.
 Details readDetails(http_t* http, Dest dest, const QString& printer) {
     DestInfo info = destInfo(http, dest.get(), printer);
     http_t* h = http;
@@ -109,47 +231,67 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
     cups_dinfo_t* i = info.get();
 
     Details out;
+    // The server lists each size once (naming a size without borders "..._borderless").
     const int mediaCount = cupsGetDestMediaCount(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int k = 0; k < mediaCount; ++k) {
         cups_size_t size{};
         if (!cupsGetDestMediaByIndex(h, d, i, k, CUPS_MEDIA_FLAGS_DEFAULT, &size))
             continue;
-        const char* name = cupsLocalizeDestMedia(h, d, i, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-        out.media.push_back({size.media, QString::fromUtf8(name ? name : size.media), size});
-    }
-    if (ipp_attribute_t* a = cupsFindDestSupported(h, d, i, "media-source")) {
-        for (int k = 0; k < ippGetCount(a); ++k) {
-            const char* value = ippGetString(a, k, nullptr);
-            if (!value)
-                continue;
-            const char* name = cupsLocalizeDestValue(h, d, i, "media-source", value);
-            out.sources.emplace_back(value);
-            out.sourceNames.append(QString::fromUtf8(name ? name : value));
-        }
+        const std::string keyword = jobKeyword(size.media);
+        out.media.push_back({keyword, readableMediaName(keyword, size), size});
     }
 
-    // Defaults: the queue's own setting first, then what the printer reports.
-    std::string defaultMedia;
+    // The default paper, matched by keyword, else by size.
+    std::string defaultKeyword;
     if (const char* v = cupsGetOption("media", d->num_options, d->options))
-        defaultMedia = v;
+        defaultKeyword = v;
     else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media"))
-        defaultMedia = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
-    for (std::size_t k = 0; k < out.media.size(); ++k)
-        if (out.media[k].keyword == defaultMedia)
+        defaultKeyword = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    defaultKeyword = jobKeyword(defaultKeyword);
+    const bool haveDefault = readDefaultSize(h, d, i, out.defaultSize);
+    for (std::size_t k = 0; k < out.media.size() && out.defaultMedia < 0; ++k)
+        if (!defaultKeyword.empty() && out.media[k].keyword == defaultKeyword)
             out.defaultMedia = static_cast<int>(k);
-    if (out.defaultMedia < 0 && !out.media.empty())
-        out.defaultMedia = 0;
+    for (std::size_t k = 0; k < out.media.size() && out.defaultMedia < 0 && haveDefault; ++k)
+        if (sameSize(out.media[k].size, out.defaultSize))
+            out.defaultMedia = static_cast<int>(k);
+    if (out.defaultMedia >= 0 && !haveDefault) {
+        out.defaultSize = out.media[static_cast<std::size_t>(out.defaultMedia)].size;
+    } else if (out.defaultMedia < 0 && haveDefault) {
+        // A size the list lacks (a custom default): listed so that the box shows what is in
+        // force; never sent, the queue uses it anyway.
+        out.media.push_back(
+            {std::string(), readableMediaName(defaultKeyword, out.defaultSize), out.defaultSize});
+        out.defaultMedia = static_cast<int>(out.media.size() - 1);
+    }
 
     std::string defaultSource;
-    if (const char* v = cupsGetOption("media-source", d->num_options, d->options))
-        defaultSource = v;
-    else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media-source"))
-        defaultSource = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    out.sourcesFromPpd = readPpdSlots(h, printer, out.sources, defaultSource);
+    if (out.sourcesFromPpd) {
+        // A default source set on the queue as an IPP keyword names one of the PPD's slots.
+        if (const char* v = cupsGetOption("media-source", d->num_options, d->options)) {
+            for (const Details::Source& s : out.sources)
+                if (sameName(s.keyword, v))
+                    defaultSource = s.keyword;
+        }
+    } else {
+        if (ipp_attribute_t* a = cupsFindDestSupported(h, d, i, "media-source")) {
+            for (int k = 0; k < ippGetCount(a); ++k) {
+                const char* value = ippGetString(a, k, nullptr);
+                if (!value)
+                    continue;
+                const char* name = cupsLocalizeDestValue(h, d, i, "media-source", value);
+                out.sources.push_back({value, QString::fromUtf8(name ? name : value)});
+            }
+        }
+        if (const char* v = cupsGetOption("media-source", d->num_options, d->options))
+            defaultSource = v;
+        else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media-source"))
+            defaultSource = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    }
     for (std::size_t k = 0; k < out.sources.size(); ++k)
-        if (out.sources[k] == defaultSource)
+        if (out.sources[k].keyword == defaultSource)
             out.defaultSource = static_cast<int>(k);
-    if (out.defaultSource < 0 && !out.sources.empty())
-        out.defaultSource = 0;
 
     if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "printer-resolution")) {
         int y = 0;
@@ -225,72 +367,74 @@ std::unique_ptr<LookAhead> lookAtServer(const std::string& server) {
     return look;
 }
 
-class CupsJob : public PageJob {
-public:
-    CupsJob(QString printer, const QPageLayout& layout, int dpi, const QString& title,
-            std::string media, std::string source, std::shared_ptr<cups_dest_t> dest,
-            std::shared_ptr<cups_dinfo_t> info)
-        : m_printer(std::move(printer)), m_title(title), m_media(std::move(media)),
-          m_source(std::move(source)), m_dest(std::move(dest)), m_info(std::move(info)),
-          m_page(layout, dpi, title) {}
+// The options of a job: what the user chose differently from the queue's defaults, in the form
+// the queue's driver receives it, and never any scaling of the page.
+int jobOptions(const Details& d, const DeviceMode& mode, cups_option_t** options) {
+    int count = cupsAddOption("print-scaling", "none", 0, options);
+    const int m = mode.paperSize - 1;
+    const Details::Media* media = nullptr;
+    if (m >= 0 && m < static_cast<int>(d.media.size()) && m != d.defaultMedia &&
+        !d.media[static_cast<std::size_t>(m)].keyword.empty())
+        media = &d.media[static_cast<std::size_t>(m)];
+    const int b = mode.defaultSource - 1;
+    const Details::Source* source = nullptr;
+    if (b >= 0 && b < static_cast<int>(d.sources.size()) && b != d.defaultSource)
+        source = &d.sources[static_cast<std::size_t>(b)];
 
-    QPainter* painter() override { return m_page.painter(); }
-    void abort() override {}
+    if (source && !d.sourcesFromPpd) {
+        // media-col replaces media, so it carries the chosen size too.
+        std::string col = "{media-source=" + source->keyword;
+        if (media)
+            col += " media-size={x-dimension=" + std::to_string(media->size.width) +
+                   " y-dimension=" + std::to_string(media->size.length) + "}";
+        col += "}";
+        return cupsAddOption("media-col", col.c_str(), count, options);
+    }
+    if (media)
+        count = cupsAddOption("media", media->keyword.c_str(), count, options);
+    if (source)
+        count = cupsAddOption("InputSlot", source->keyword.c_str(), count, options);
+    return count;
+}
 
-    void finish() override {
-        const QByteArray pdf = m_page.finish();
-        Http http = connectToServer();
-        cups_dest_t* const dest = m_dest.get();
-        cups_dinfo_t* const info = m_info.get();
+void submitToQueue(const QString& printer, const Details& d, const DeviceMode& mode,
+                   const QString& jobTitle, const QByteArray& pdf) {
+    Http http = connectToServer();
+    cups_dest_t* const dest = d.dest.get();
+    cups_dinfo_t* const info = d.info.get();
 
-        int count = 0;
-        cups_option_t* options = nullptr;
-        if (!m_media.empty())
-            count = cupsAddOption("media", m_media.c_str(), count, &options);
-        if (!m_source.empty())
-            count = cupsAddOption("media-source", m_source.c_str(), count, &options);
-        const QByteArray title = m_title.toUtf8();
+    cups_option_t* options = nullptr;
+    const int count = jobOptions(d, mode, &options);
+    const QByteArray title = jobTitle.toUtf8();
 
-        int jobId = 0;
-        const ipp_status_t created =
-            cupsCreateDestJob(http.get(), dest, info, &jobId, title.constData(), count, options);
-        cupsFreeOptions(count, options);
-        if (failed(created) || jobId <= 0) {
-            if (created == IPP_STATUS_ERROR_NOT_FOUND)
-                fail(noSuchPrinter(m_printer));
-            fail(QStringLiteral("プリンタ「%1」が印刷ジョブを受け付けませんでした (%2)")
-                     .arg(m_printer, lastCupsError()));
-        }
-
-        bool sent = cupsStartDestDocument(http.get(), dest, info, jobId, title.constData(),
-                                          CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
-        sent = sent &&
-               cupsWriteRequestData(http.get(), pdf.constData(), static_cast<size_t>(pdf.size())) ==
-                   HTTP_STATUS_CONTINUE;
-        const bool finished = sent && !failed(cupsFinishDestDocument(http.get(), dest, info));
-        if (!finished) {
-            const QString why = lastCupsError();
-            // No half-submitted job may stay in the queue.
-            try {
-                Http again = connectToServer();
-                cupsCancelDestJob(again.get(), dest, jobId);
-            } catch (const PrinterSystemError&) {
-                // The server is gone, and the unfinished job with it.
-            }
-            fail(QStringLiteral("プリンタ「%1」へ印刷データを送れませんでした (%2)")
-                     .arg(m_printer, why));
-        }
+    int jobId = 0;
+    const ipp_status_t created =
+        cupsCreateDestJob(http.get(), dest, info, &jobId, title.constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (failed(created) || jobId <= 0) {
+        if (created == IPP_STATUS_ERROR_NOT_FOUND)
+            fail(noSuchPrinter(printer));
+        fail(QStringLiteral("プリンタ「%1」が印刷ジョブを受け付けませんでした (%2)")
+                 .arg(printer, lastCupsError()));
     }
 
-private:
-    QString m_printer;
-    QString m_title;
-    std::string m_media;
-    std::string m_source;
-    std::shared_ptr<cups_dest_t> m_dest;
-    std::shared_ptr<cups_dinfo_t> m_info;
-    PdfPage m_page;
-};
+    bool sent = cupsStartDestDocument(http.get(), dest, info, jobId, title.constData(),
+                                      CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+    sent = sent && cupsWriteRequestData(http.get(), pdf.constData(),
+                                        static_cast<size_t>(pdf.size())) == HTTP_STATUS_CONTINUE;
+    const bool finished = sent && !failed(cupsFinishDestDocument(http.get(), dest, info));
+    if (!finished) {
+        const QString why = lastCupsError();
+        // No half-submitted job may stay in the queue.
+        try {
+            Http again = connectToServer();
+            cupsCancelDestJob(again.get(), dest, jobId);
+        } catch (const PrinterSystemError&) {
+            // The server is gone, and the unfinished job with it.
+        }
+        fail(QStringLiteral("プリンタ「%1」へ印刷データを送れませんでした (%2)").arg(printer, why));
+    }
+}
 
 class CupsPlatform : public PrinterPlatform {
 public:
@@ -344,6 +488,7 @@ public:
         mode.fields =
             DM_ORIENTATION | DM_PAPERSIZE | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_YRESOLUTION;
         mode.paperSize = static_cast<std::int16_t>(d.defaultMedia + 1);
+        // 0 where the queue names no default source: then no source is sent.
         mode.defaultSource = static_cast<std::int16_t>(d.defaultSource + 1);
         return mode;
     }
@@ -360,8 +505,8 @@ public:
     std::vector<Capability> bins(const QString& printer) override {
         std::vector<Capability> list;
         const Details& d = details(printer);
-        for (qsizetype i = 0; i < d.sourceNames.size(); ++i)
-            list.push_back({static_cast<std::uint16_t>(i + 1), d.sourceNames[i]});
+        for (std::size_t i = 0; i < d.sources.size(); ++i)
+            list.push_back({static_cast<std::uint16_t>(i + 1), d.sources[i].name});
         return list;
     }
 
@@ -369,29 +514,27 @@ public:
         return details(printer).resolution;
     }
 
-    std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
-                                      const QString& title) override {
+    PageGeometry pageGeometry(const QString& printer, const DeviceMode& mode) override {
         const Details& d = details(printer);
-        std::string media, source;
-        QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
         const int m = mode.paperSize - 1;
-        if (m >= 0 && m < static_cast<int>(d.media.size())) {
-            const cups_size_t& s = d.media[static_cast<std::size_t>(m)].size;
-            media = s.media;
-            // cups_size_t is in hundredths of millimetres.
-            layout = QPageLayout(
-                QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
-                QPageLayout::Portrait,
-                QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0),
-                QPageLayout::Millimeter);
+        // The default paper with the borders the queue prints it with.
+        cups_size_t s = d.defaultSize;
+        if (m >= 0 && m < static_cast<int>(d.media.size()) && m != d.defaultMedia)
+            s = d.media[static_cast<std::size_t>(m)].size;
+        PageGeometry g;
+        if (s.width > 0 && s.length > 0) {
+            g.paperMm = QSizeF(s.width / 100.0, s.length / 100.0);
+            g.marginsMm =
+                QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0);
         }
-        if (mode.orientation == Orientation::Landscape)
-            layout.setOrientation(QPageLayout::Landscape);
-        const int b = mode.defaultSource - 1;
-        if (b >= 0 && b < static_cast<int>(d.sources.size()))
-            source = d.sources[static_cast<std::size_t>(b)];
-        return std::make_unique<CupsJob>(printer, layout, d.resolution.y, title, media, source,
-                                         d.dest, d.info);
+        g.dpi = d.resolution;
+        g.orientation = mode.orientation;
+        return g;
+    }
+
+    void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
+                   const QByteArray& pdf) override {
+        submitToQueue(printer, details(printer), mode, title, pdf);
     }
 
 private:

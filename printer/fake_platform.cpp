@@ -1,10 +1,5 @@
 #include "printer/fake_platform.h"
 
-#include "printer/pdf_page.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-
 namespace mvprn {
 
 FakePrinter FakePrinter::standard(const QString& name, std::uint32_t attributes) {
@@ -85,39 +80,18 @@ Resolution FakePrinterPlatform::resolution(const QString& printer, const DeviceM
     return find(printer).resolution;
 }
 
-namespace {
-
-class FakeJob : public PageJob {
-public:
-    FakeJob(FakePrinterPlatform& platform, FakeSubmittedJob job, int dpi)
-        : m_platform(platform), m_job(std::move(job)),
-          m_page(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()), dpi,
-                 m_job.title) {}
-    QPainter* painter() override { return m_page.painter(); }
-    void abort() override {}
-    void finish() override {
-        m_job.pdf = m_page.finish();
-        m_platform.find(m_job.printer); // a printer deleted meanwhile fails here
-        if (m_platform.serverDown || m_platform.refuseJobs)
-            throw PrinterSystemError("印刷ジョブを受け付けませんでした (fake)");
-        m_platform.submitted.push_back(m_job);
-    }
-
-private:
-    FakePrinterPlatform& m_platform;
-    FakeSubmittedJob m_job;
-    PdfPage m_page;
-};
-
-} // namespace
-
-std::unique_ptr<PageJob> FakePrinterPlatform::startJob(const QString& printer,
-                                                       const DeviceMode& mode,
-                                                       const QString& title) {
+PageGeometry FakePrinterPlatform::pageGeometry(const QString& printer, const DeviceMode& mode) {
     checkServer();
     const FakePrinter& p = find(printer);
-    return std::make_unique<FakeJob>(*this, FakeSubmittedJob{printer, title, mode, {}},
-                                     p.resolution.y);
+    return {p.paperMm, p.marginsMm, p.resolution, mode.orientation};
+}
+
+void FakePrinterPlatform::submitPdf(const QString& printer, const DeviceMode& mode,
+                                    const QString& title, const QByteArray& pdf) {
+    find(printer); // a printer deleted meanwhile fails here
+    if (serverDown || refuseJobs)
+        throw PrinterSystemError("印刷ジョブを受け付けませんでした (fake)");
+    submitted.push_back({printer, title, mode, pdf});
 }
 
 } // namespace mvprn

@@ -1,7 +1,6 @@
 #include "printer/pdf_destination.h"
 
 #include "platform/atomic_file.h"
-#include "printer/pdf_page.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +21,7 @@ struct Paper {
 constexpr Paper kPapers[] = {
     {9, "A4", QPageSize::A4},
     {11, "A5", QPageSize::A5},
-    {13, "B5 (JIS)", QPageSize::B5},
+    {13, "B5 (JIS)", QPageSize::JisB5},
     {1, "レター", QPageSize::Letter},
     {43, "はがき", QPageSize::Postcard},
 };
@@ -32,35 +31,6 @@ PdfDestinationPlatform::FileChooser& chooser() {
     static PdfDestinationPlatform::FileChooser c;
     return c;
 }
-
-class PdfFileJob : public PageJob {
-public:
-    PdfFileJob(const QPageLayout& layout, const QString& title)
-        : m_page(layout, PdfDestinationPlatform::kDpi, title) {}
-    QPainter* painter() override { return m_page.painter(); }
-    void abort() override {}
-    void finish() override {
-        const QByteArray pdf = m_page.finish();
-        const QString suggested = PdfDestinationPlatform::suggestedPath();
-        const QString path =
-            chooser() ? chooser()(suggested)
-                      : QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDFファイルに保存"),
-                                                     suggested, QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
-            return; // the user chose not to save: nothing is written
-        try {
-            mivo::writeFileAtomically(QFile::encodeName(path).toStdString(),
-                                      std::string_view(pdf.constData(), pdf.size()));
-        } catch (const mivo::FileError& e) {
-            throw PrinterSystemError(QStringLiteral("PDFファイル %1 に書き込めません (%2)")
-                                         .arg(path, QString::fromUtf8(e.what()))
-                                         .toStdString());
-        }
-    }
-
-private:
-    PdfPage m_page;
-};
 
 } // namespace
 
@@ -133,20 +103,36 @@ Resolution PdfDestinationPlatform::resolution(const QString& printer, const Devi
     return {kDpi, kDpi};
 }
 
-std::unique_ptr<PageJob> PdfDestinationPlatform::startJob(const QString& printer,
-                                                          const DeviceMode& mode,
-                                                          const QString& title) {
+PageGeometry PdfDestinationPlatform::pageGeometry(const QString& printer, const DeviceMode& mode) {
     if (!isOurs(printer))
-        return m_system->startJob(printer, mode, title);
+        return m_system->pageGeometry(printer, mode);
     QPageSize::PageSizeId size = QPageSize::A4;
     for (const Paper& p : kPapers)
         if (p.code == static_cast<std::uint16_t>(mode.paperSize))
             size = p.size;
-    const QPageLayout layout(QPageSize(size),
-                             mode.orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait,
-                             QMarginsF());
-    return std::make_unique<PdfFileJob>(layout, title);
+    return {
+        QPageSize(size).size(QPageSize::Millimeter), QMarginsF(), {kDpi, kDpi}, mode.orientation};
+}
+
+void PdfDestinationPlatform::submitPdf(const QString& printer, const DeviceMode& mode,
+                                       const QString& title, const QByteArray& pdf) {
+    if (!isOurs(printer))
+        return m_system->submitPdf(printer, mode, title, pdf);
+    const QString suggested = suggestedPath();
+    const QString path =
+        chooser() ? chooser()(suggested)
+                  : QFileDialog::getSaveFileName(nullptr, QStringLiteral("PDFファイルに保存"),
+                                                 suggested, QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return; // the user chose not to save: nothing is written
+    try {
+        mivo::writeFileAtomically(QFile::encodeName(path).toStdString(),
+                                  std::string_view(pdf.constData(), pdf.size()));
+    } catch (const mivo::FileError& e) {
+        throw PrinterSystemError(QStringLiteral("PDFファイル %1 に書き込めません (%2)")
+                                     .arg(path, QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
 }
 
 } // namespace mvprn

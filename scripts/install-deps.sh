@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fontconfig
     cups cups-daemon cups-client cups-filters poppler-utils
+    foomatic-db foomatic-db-engine ghostscript printer-driver-gutenprint printer-driver-cups-pdf
+    cups-ipp-utils
     clang clang-format libclang-rt-14-dev
     skkdic-extra
     xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc

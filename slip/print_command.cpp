@@ -3,7 +3,6 @@
 #include "printer/mv_printers.h"
 #include "slip/qpainter_canvas.h"
 
-#include <QPaintDevice>
 #include <QPainter>
 
 #include <cstdint>
@@ -29,13 +28,19 @@ JobResolution measureJobResolution(TMvPrinter& printer) {
     return {dpix, dpiy};
 }
 
+void renderSlipPage(const TMv_d97_Dot& renderer, const SlipEntry& entry, QPainter& page,
+                    mvprn::Resolution dpi) {
+    QPainterCanvas canvas(page, dpi.x, dpi.y);
+    renderer.SLIP97_Prn(entry, canvas);
+}
+
 void printSlipJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, const SlipEntry& entry) {
+    // Dots and point sizes are the device's own, not the scale-corrected figures.
+    mvprn::Resolution dpi;
+    printer.GetResolution(dpi.x, dpi.y);
     printer.BeginDoc(jobTitle());
     try {
-        QPainter* painter = printer.GetCanvas();
-        // Point sizes follow the device's own resolution, not the scale-corrected figures.
-        QPainterCanvas canvas(*painter, painter->device()->logicalDpiY());
-        renderer.SLIP97_Prn(entry, canvas);
+        renderSlipPage(renderer, entry, *printer.GetCanvas(), dpi);
     } catch (...) {
         printer.AbortDoc();
         throw;

@@ -17,7 +17,8 @@ QColor toQColor(Rgb c) {
 
 } // namespace
 
-QPainterCanvas::QPainterCanvas(QPainter& painter, int dpiY) : m_painter(painter), m_dpiY(dpiY) {
+QPainterCanvas::QPainterCanvas(QPainter& painter, int dpiX, int dpiY)
+    : m_painter(painter), m_dpiY(dpiY), m_unitsPerDotX(double(dpiY) / dpiX) {
     // What a fresh printer surface holds before the renderer sets anything.
     m_font.setFamily(QStringLiteral("ＭＳ Ｐ明朝"));
     setFontSize(11);
@@ -55,9 +56,10 @@ void QPainterCanvas::textOut(int x, int y, std::string_view sjis) {
     const QFontMetrics fm(m_font, m_painter.device());
     // (x, y) is the top-left of the text cell; the cell is filled first, so a later text covers
     // an earlier one where they overlap.
-    m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), m_brushColor);
+    const QPointF at(x * m_unitsPerDotX, y);
+    m_painter.fillRect(QRectF(at, QSizeF(fm.horizontalAdvance(text), fm.height())), m_brushColor);
     m_painter.setPen(m_textColor);
-    m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+    m_painter.drawText(at + QPointF(0, fm.ascent()), text);
 }
 
 } // namespace slip

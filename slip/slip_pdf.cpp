@@ -1,15 +1,12 @@
 #include "slip/slip_pdf.h"
 
 #include "platform/codepage.h"
-#include "slip/qpainter_canvas.h"
+#include "printer/pdf_page.h"
+#include "slip/print_command.h"
 #include "slip/slip_types.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -161,20 +158,11 @@ PdfSlip slipFromJson(const QByteArray& json) {
 }
 
 QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi) {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(dpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(QStringLiteral("mivo_DUZIDOR  "));
-    writer.setCreator(QStringLiteral("mivo_DuzIdor"));
-    QPainter painter(&writer);
-    QPainterCanvas canvas(painter, dpi);
-    renderer.SLIP97_Prn(entry, canvas);
-    painter.end();
-    return pdf;
+    mvprn::PageGeometry a4;
+    a4.dpi = {dpi, dpi};
+    mvprn::PdfPage page(a4, jobTitle());
+    renderSlipPage(renderer, entry, *page.painter(), a4.dpi);
+    return page.finish();
 }
 
 } // namespace slip

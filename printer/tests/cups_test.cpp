@@ -109,7 +109,7 @@ TEST_F(CupsTest, ListsQueuesWithTheirMediaSourcesAndResolution) {
     }
 }
 
-TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
+TEST_F(CupsTest, PrintsOnePageWithTitleAndWhatWasChosenInTheFormTheDriverReceives) {
     auto printer = systemPrinter();
     printer->SetIndex(0);
     // Choose A5 from the manual feed, as the setup dialog would.
@@ -130,7 +130,10 @@ TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
     EXPECT_EQ(jobs[0].title, kTitle) << "two trailing blanks kept";
     EXPECT_EQ(jobs[0].printer, QStringLiteral("Q1"));
     EXPECT_EQ(jobs[0].media, QStringLiteral("iso_a5_148x210mm"));
-    EXPECT_EQ(jobs[0].mediaSource, QStringLiteral("manual"));
+    // A PPD driver reads its source as InputSlot; the page is never scaled.
+    const QString options = server.filterOptions(jobs[0].id);
+    EXPECT_TRUE(options.contains(QStringLiteral("InputSlot=Manual"))) << options.toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("print-scaling=none"))) << options.toStdString();
 
     const auto page = mivo::test::pdfWords(server.outputPdf(QStringLiteral("Q1")));
     EXPECT_NEAR(page.pageWidth, 420, 2) << "an A5 page";
@@ -144,6 +147,47 @@ TEST_F(CupsTest, PrintsOnePageWithTitleMediaAndSource) {
     EXPECT_LT(box.yMin, 18 + 144);
     EXPECT_GT(box.yMax, 18 + 144 - 2);
     EXPECT_NEAR(box.yMax, 18 + 144, 8);
+}
+
+TEST_F(CupsTest, AJobAtTheQueuesDefaultsNamesNoSource) {
+    auto printer = systemPrinter();
+    printer->SetIndex(0);
+    printer->BeginDoc(kTitle);
+    drawMarker(*printer, 10, 10);
+    printer->EndDoc();
+    ASSERT_TRUE(server.waitForOutput(QStringLiteral("Q1"))) << server.error().toStdString();
+    const auto jobs = server.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const QString options = server.filterOptions(jobs[0].id);
+    EXPECT_TRUE(options.contains(QStringLiteral("print-scaling=none"))) << options.toStdString();
+    EXPECT_FALSE(options.contains(QStringLiteral("InputSlot"))) << options.toStdString();
+    EXPECT_FALSE(options.contains(QStringLiteral("media-source"))) << options.toStdString();
+    EXPECT_TRUE(jobs[0].mediaSource.isEmpty());
+}
+
+TEST_F(CupsTest, TheDefaultPaperOfABorderlessQueueIsFoundByItsSize) {
+    // Without borders the server names every size "..._borderless", the default's keyword not.
+    PpdOptions borderless;
+    borderless.margin = 0;
+    borderless.pageSizes = {QStringLiteral("A4"), QStringLiteral("B5"), QStringLiteral("Letter")};
+    borderless.defaultPageSize = QStringLiteral("Letter");
+    ASSERT_TRUE(server.addPdfQueue(QStringLiteral("Q3"), borderless))
+        << server.error().toStdString();
+    auto printer = systemPrinter();
+    printer->SetIndex(2);
+    const QStringList papers = printer->GetPaperSizeNames();
+    ASSERT_EQ(papers.size(), 3) << papers.join(u'|').toStdString();
+    EXPECT_EQ(papers[printer->GetPaperSizeIndex()],
+              QStringLiteral("レター (215.9 x 279.4 mm) フチなし"));
+    EXPECT_TRUE(papers.contains(QStringLiteral("JIS B5 (182 x 257 mm) フチなし")))
+        << papers.join(u'|').toStdString();
+
+    printer->BeginDoc(kTitle);
+    drawMarker(*printer, 10, 100);
+    printer->EndDoc();
+    ASSERT_TRUE(server.waitForOutput(QStringLiteral("Q3"))) << server.error().toStdString();
+    const auto page = mivo::test::pdfWords(server.outputPdf(QStringLiteral("Q3")));
+    EXPECT_NEAR(page.pageWidth, 612, 0.5) << "letter, not the first size of the list";
 }
 
 TEST_F(CupsTest, AbortSubmitsNothing) {

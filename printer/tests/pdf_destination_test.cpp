@@ -103,3 +103,26 @@ TEST(PdfDestination, CancelWritesNothingAndAnUnwritableFileIsReported) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "no file, no temporary left";
     EXPECT_EQ(f.printer->GetCanvas(), nullptr);
 }
+
+TEST(PdfDestination, EachPaperIsItsExactSize) {
+    auto f = make({});
+    f.printer->SetIndex(0);
+    const QStringList names = f.printer->GetPaperSizeNames();
+    const std::pair<QString, QSizeF> sizes[] = {
+        {QStringLiteral("A4"), {210, 297}},
+        {QStringLiteral("B5 (JIS)"), {182, 257}}, // not ISO B5, 176 x 250
+        {QStringLiteral("はがき"), {100, 148}},
+    };
+    for (const auto& [name, mm] : sizes) {
+        SCOPED_TRACE(name.toStdString());
+        const qsizetype at = names.indexOf(name);
+        ASSERT_GE(at, 0);
+        DeviceMode mode = f.printer->CurrentDeviceMode();
+        const auto papers = f.printer->Platform().papers(PdfDestinationPlatform::destinationName());
+        mode.paperSize = static_cast<std::int16_t>(papers[static_cast<std::size_t>(at)].code);
+        const PageGeometry g =
+            f.printer->Platform().pageGeometry(PdfDestinationPlatform::destinationName(), mode);
+        EXPECT_NEAR(g.paperMm.width(), mm.width(), 0.01);
+        EXPECT_NEAR(g.paperMm.height(), mm.height(), 0.01);
+    }
+}

@@ -1,4 +1,6 @@
 #include "platform/codepage.h"
+#include "printer/pdf_page.h"
+#include "slip/print_command.h"
 #include "slip/qpainter_canvas.h"
 #include "slip/slip_pdf.h"
 #include "slip/slip_types.h"
@@ -131,29 +133,49 @@ private slots:
         }
     }
 
-    // The PDF as a printer receives it: the texts stand where the layout puts them, to the dot.
+    // The PDF as a printer receives it: every text stands where the layout puts it, to the dot
+    // of each axis, from the exact corner of the printable area, on a page of the paper's
+    // exact size, and glyphs keep their shape at any resolution.
     void pdfPlacesTextsAtTheirLayoutPositions_data() {
         QTest::addColumn<int>("type");
-        QTest::addColumn<int>("dpi");
-        QTest::newRow("ﾕ00712 600 dpi") << 0 << 600;
-        QTest::newRow("ﾕ00720 360 dpi") << 1 << 360;
-        QTest::newRow("ﾕ00763 360 dpi") << 5 << 360;
+        QTest::addColumn<int>("dpix");
+        QTest::addColumn<int>("dpiy");
+        QTest::addColumn<QSizeF>("paper"); // mm
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::newRow("ﾕ00712 600 dpi, A4 without borders")
+            << 0 << 600 << 600 << QSizeF(210, 297) << QMarginsF();
+        QTest::newRow("ﾕ00720 360x180 impact printer")
+            << 1 << 360 << 180 << QSizeF(209.9, 297.04) << QMarginsF(6.35, 12.7, 6.35, 12.7);
+        QTest::newRow("ﾕ00763 1440x720 inkjet, borders off whole points")
+            << 5 << 1440 << 720 << QSizeF(210, 297) << QMarginsF(3.39, 2.97, 3.39, 4.41);
+        QTest::newRow("ﾕ00725 300x600 laser on letter")
+            << 3 << 300 << 600 << QSizeF(215.9, 279.4) << QMarginsF(6.35, 4.23, 6.35, 4.23);
     }
     void pdfPlacesTextsAtTheirLayoutPositions() {
         QFETCH(int, type);
-        QFETCH(int, dpi);
+        QFETCH(int, dpix);
+        QFETCH(int, dpiy);
+        QFETCH(QSizeF, paper);
+        QFETCH(QMarginsF, margins);
         const PdfSlip s =
             slipFromJson(QByteArray(kFullSlip) + ", \"ComboBox_SEL\": " + QByteArray::number(type) +
-                         ", \"dpi\": " + QByteArray::number(dpi) +
+                         ", \"Label_dpix\": " + QByteArray::number(dpix) +
+                         ", \"Label_dpiy\": " + QByteArray::number(dpiy) +
                          R"(, "Label_Prn_Top": 15, "Label_Prn_Left": -20})");
+        mvprn::PageGeometry geometry{paper, margins, {dpix, dpiy}, mvprn::Orientation::Portrait};
+        mvprn::PdfPage page(geometry, jobTitle());
+        renderSlipPage(TMv_d97_Dot{}, s.entry, *page.painter(), geometry.dpi);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("slip.pdf"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(renderSlipPdf(TMv_d97_Dot{}, s.entry, dpi));
+        f.write(page.finish());
         f.close();
-        const auto words = mivo::test::pdfWords(path).words;
-        QVERIFY2(!words.isEmpty(), "pdftotext gave nothing");
+        const auto pdf = mivo::test::pdfWords(path);
+        QVERIFY2(!pdf.words.isEmpty(), "pdftotext gave nothing");
+        const double mm = 72 / 25.4;
+        QVERIFY(std::abs(pdf.pageWidth - paper.width() * mm) < 0.001);
+        QVERIFY(std::abs(pdf.pageHeight - paper.height() * mm) < 0.001);
 
         const bool familyA = type == 1;
         struct Item {
@@ -167,13 +189,19 @@ private slots:
             {u"東京都千代田区丸の内"_qs, 290, familyA ? 170 : 155},
             {u"佐藤花子"_qs, 340, 525},
         };
+        const double dotX = 72.0 / dpix, dotY = 72.0 / dpiy;
         for (const auto& it : items) {
-            const double x = (std::round(it.x * dpi / 160.0) - 20) * 72.0 / dpi;
-            const double y = (std::round(it.y * dpi / 160.0) + 15) * 72.0 / dpi;
-            const double dot = 72.0 / dpi;
-            const QString miss = mivo::test::misplacement(words, it.text, x, y, dot);
+            const double x = margins.left() * mm + (std::round(it.x * dpix / 160.0) - 20) * dotX;
+            const double y = margins.top() * mm + (std::round(it.y * dpiy / 160.0) + 15) * dotY;
+            const QString miss = mivo::test::misplacement(pdf.words, it.text, x, y, dotX, dotY);
             QVERIFY2(miss.isEmpty(), qPrintable(miss));
         }
+        // Four full-width characters are about four of their heights wide at every resolution.
+        for (const auto& w : pdf.words)
+            if (w.text == u"山田太郎"_qs) {
+                const double ratio = (w.xMax - w.xMin) / (w.yMax - w.yMin);
+                QVERIFY2(ratio > 3.2 && ratio < 4.4, qPrintable(QString::number(ratio)));
+            }
     }
 
     void toolWritesThePdfOrSaysWhyNot() {

@@ -15,9 +15,12 @@ PdfWords pdfWords(const QString& pdfPath) {
         return {};
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     PdfWords result;
-    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
-    if (const auto m = page.match(out); m.hasMatch())
+    static const QRegularExpression page(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = page.match(out); m.hasMatch()) {
         result.pageWidth = m.captured(1).toDouble();
+        result.pageHeight = m.captured(2).toDouble();
+    }
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                        "yMax=\"([0-9.]+)\">([^<]*)</word>"));
@@ -31,13 +34,29 @@ PdfWords pdfWords(const QString& pdfPath) {
 
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
                      double tolerance) {
-    double best = 1e9;
-    for (const auto& w : words)
-        if (!w.text.isEmpty() && text.startsWith(w.text))
-            best = std::min(best, std::max(std::abs(w.xMin - x), std::abs(w.yMin - y)));
-    if (best <= tolerance)
+    return misplacement(words, text, x, y, tolerance, tolerance);
+}
+
+QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
+                     double toleranceX, double toleranceY) {
+    // Distance in tolerances: at most 1 on both axes is in place.
+    double best = 1e9, bestX = 0, bestY = 0;
+    for (const auto& w : words) {
+        if (w.text.isEmpty() || !text.startsWith(w.text))
+            continue;
+        const double d =
+            std::max(std::abs(w.xMin - x) / toleranceX, std::abs(w.yMin - y) / toleranceY);
+        if (d < best)
+            best = d, bestX = w.xMin - x, bestY = w.yMin - y;
+    }
+    if (best <= 1)
         return {};
-    return QStringLiteral("%1 is %2 pt from (%3, %4)").arg(text).arg(best).arg(x).arg(y);
+    return QStringLiteral("%1 is %2, %3 pt off (%4, %5)")
+        .arg(text)
+        .arg(bestX)
+        .arg(bestY)
+        .arg(x)
+        .arg(y);
 }
 
 } // namespace mivo::test

@@ -83,11 +83,12 @@ bool PrivateCupsServer::start() {
 
     const QString conf =
         QStringLiteral("Listen %1\n"
-                       "LogLevel warn\n"
+                       "LogLevel debug\n"
                        "WebInterface No\n"
                        "Browsing No\n"
                        "DefaultAuthType None\n"
                        "PreserveJobHistory Yes\n"
+                       "PreserveJobFiles Yes\n"
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                        "    Allow all\n  </Limit>\n</Policy>\n")
@@ -315,6 +316,27 @@ QStringList PrivateCupsServer::jobTitles() {
     for (const CupsJobInfo& j : jobs())
         titles << j.title;
     return titles;
+}
+
+QString PrivateCupsServer::filterOptions(int jobId) const {
+    QFile log(m_dir.filePath(QStringLiteral("logs/error_log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    // The first filter's command line: argv[5] holds the job's options.
+    const QByteArray key = "[Job " + QByteArray::number(jobId) + "] argv[5]=\"";
+    QString found;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const qsizetype at = line.indexOf(key);
+        if (at >= 0) {
+            found = QString::fromUtf8(line.mid(at + key.size()).chopped(1));
+            break;
+        }
+    }
+    return found;
+}
+
+QString PrivateCupsServer::submittedDocument(int jobId) const {
+    return m_dir.filePath(QStringLiteral("spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0')));
 }
 
 bool PrivateCupsServer::waitForOutput(const QString& name, int msec) {

@@ -19,6 +19,8 @@ struct FakePrinter {
     std::vector<Capability> papers; // empty = the driver gives no paper information
     std::vector<Capability> bins;
     Resolution resolution{600, 600};
+    QSizeF paperMm{210.0, 297.0}; // the page a job is drawn on, whatever the paper code
+    QMarginsF marginsMm;
 
     // A printer with A4 (default) and B5 and two sources, "上段" (default) and "手差し".
     static FakePrinter standard(const QString& name, std::uint32_t attributes = 0);
@@ -48,8 +50,9 @@ public:
     std::vector<Capability> papers(const QString& printer) override;
     std::vector<Capability> bins(const QString& printer) override;
     Resolution resolution(const QString& printer, const DeviceMode& mode) override;
-    std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
-                                      const QString& title) override;
+    PageGeometry pageGeometry(const QString& printer, const DeviceMode& mode) override;
+    void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
+                   const QByteArray& pdf) override;
 
     FakePrinter& find(const QString& name);
 

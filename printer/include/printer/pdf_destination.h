@@ -30,8 +30,9 @@ public:
     std::vector<Capability> papers(const QString& printer) override;
     std::vector<Capability> bins(const QString& printer) override;
     Resolution resolution(const QString& printer, const DeviceMode& mode) override;
-    std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
-                                      const QString& title) override;
+    PageGeometry pageGeometry(const QString& printer, const DeviceMode& mode) override;
+    void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
+                   const QByteArray& pdf) override;
 
 private:
     static bool isOurs(const QString& printer) { return printer == destinationName(); }

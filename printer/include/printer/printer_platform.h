@@ -2,6 +2,9 @@
 // The small platform interface under TMvPrinter: what a print system can tell about its printers
 // and how one page reaches it. Implementations: CUPS, the built-in PDF destination, a scripted
 // fake for tests.
+#include <QByteArray>
+#include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +69,16 @@ struct Capability {
 struct Resolution {
     int x = 0;
     int y = 0;
+    bool operator==(const Resolution&) const = default;
+};
+
+// Where one printer puts a page: the paper as it is fed (portrait), its unprintable borders, and
+// the device's dots per inch on each axis. Millimetres exactly as the print system states them.
+struct PageGeometry {
+    QSizeF paperMm{210.0, 297.0};
+    QMarginsF marginsMm; // left, top, right, bottom of the portrait paper
+    Resolution dpi{600, 600};
+    Orientation orientation = Orientation::Portrait;
 };
 
 // The print system cannot be reached or refused a request. Not a TMvPrinter failure:
@@ -106,9 +119,18 @@ public:
     virtual std::vector<Capability> papers(const QString& printer) = 0;
     virtual std::vector<Capability> bins(const QString& printer) = 0;
     virtual Resolution resolution(const QString& printer, const DeviceMode& mode) = 0;
+    // The paper, printable area and resolution a page for these settings is drawn at.
+    virtual PageGeometry pageGeometry(const QString& printer, const DeviceMode& mode) = 0;
 
-    virtual std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
-                                              const QString& title) = 0;
+    // Hands a finished PDF (one or more pages drawn at pageGeometry) over as one job; throws
+    // PrinterSystemError (or mivo::FileError) when it cannot be delivered, and then nothing
+    // has been delivered.
+    virtual void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
+                           const QByteArray& pdf) = 0;
+
+    // One page drawn at pageGeometry in memory, submitted with submitPdf when finished.
+    std::unique_ptr<PageJob> startJob(const QString& printer, const DeviceMode& mode,
+                                      const QString& title);
 };
 
 } // namespace mvprn

@@ -1,12 +1,14 @@
 #pragma once
 // The print job of one slip, between the question and the paper: measuring the printer for the
 // layout, and the job itself, which never leaves a half-drawn page in the queue.
+#include "printer/printer_platform.h"
 #include "slip/renderer.h"
 
 #include <QString>
 
 #include <stdexcept>
 
+class QPainter;
 class TMvPrinter;
 
 namespace slip {
@@ -27,6 +29,11 @@ struct JobResolution {
     QString dpiy;
 };
 JobResolution measureJobResolution(TMvPrinter& printer);
+
+// Draws one slip onto a page whose painter units and origin are a printer's (a PdfPage of its
+// geometry): the renderer's dots are dpi.x across and dpi.y down.
+void renderSlipPage(const TMv_d97_Dot& renderer, const SlipEntry& entry, QPainter& page,
+                    mvprn::Resolution dpi);
 
 // BeginDoc, the renderer on the job's page, EndDoc. Any failure after BeginDoc aborts the job,
 // so nothing reaches the printer, and is raised again unchanged.

@@ -11,8 +11,13 @@ namespace slip {
 
 class QPainterCanvas : public Canvas {
 public:
-    // dpiY is the device's vertical resolution, through which point sizes become dots.
-    QPainterCanvas(QPainter& painter, int dpiY);
+    // The renderer's dots are dpiX per inch across and dpiY down, the device's own resolution;
+    // point sizes become dots through dpiY. One painter unit is one vertical dot on both axes,
+    // so a horizontal dot is dpiY / dpiX units and a non-square resolution never stretches a
+    // glyph.
+    QPainterCanvas(QPainter& painter, int dpiX, int dpiY);
+    // A square resolution.
+    QPainterCanvas(QPainter& painter, int dpi) : QPainterCanvas(painter, dpi, dpi) {}
 
     void setFontFace(const std::string& face) override;
     void setFontSize(int points) override;
@@ -26,6 +31,7 @@ public:
 private:
     QPainter& m_painter;
     int m_dpiY;
+    double m_unitsPerDotX; // painter units per horizontal dot
     QFont m_font;
     QColor m_textColor = Qt::black;
     QColor m_brushColor = Qt::white;

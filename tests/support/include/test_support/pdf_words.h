@@ -14,6 +14,7 @@ struct PdfWord {
 
 struct PdfWords {
     double pageWidth = -1; // of the first page, in points
+    double pageHeight = -1;
     QList<PdfWord> words;
 };
 
@@ -25,5 +26,8 @@ PdfWords pdfWords(const QString& pdfPath);
 // several words: the first one starts it.
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
                      double tolerance);
+// The same with a tolerance for each axis (a dot across and a dot down).
+QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
+                     double toleranceX, double toleranceY);
 
 } // namespace mivo::test

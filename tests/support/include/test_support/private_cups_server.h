@@ -65,6 +65,11 @@ public:
     // Every job the server knows, finished or not (titles read with cupsGetJobs2).
     std::vector<CupsJobInfo> jobs();
     QStringList jobTitles();
+    // The options the job's first filter was started with (from the server's log), as the
+    // driver receives them; empty when the job ran no filter yet.
+    QString filterOptions(int jobId) const;
+    // The document the program submitted for the job, as the server keeps it.
+    QString submittedDocument(int jobId) const;
     // Waits (bounded) until every job is finished and the queue's output file is complete.
     bool waitForOutput(const QString& name, int msec = 20000);
 
