@@ -1,24 +1,77 @@
-// Program entry: one instance per user, then the entry window and the event loop.
+// Program entry: the command line, one instance per user, the folder the files live in, then
+// the entry window and the event loop.
 #include "app/form_main.h"
 #include "app/single_instance.h"
+#include "app/start_options.h"
 #include "printer/cups_platform.h"
 #include "slip/renderer.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
 
+namespace {
+
+void print(std::FILE* to, const QString& text) {
+    std::fputs(text.toUtf8().constData(), to);
+}
+
+// The installed theme's icon, so that the window and the menu show the same one; the build's
+// own copy when the program runs from the source tree.
+QIcon programIcon() {
+    QIcon own;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        own.addFile(QStringLiteral(":/icons/mivo_duzidor-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral(MIVO_APP_ID), own);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Answers that need no window come before the window system is touched.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const mivo::StartOptions options = mivo::parseStartOptions(args);
+    switch (options.action) {
+    case mivo::StartOptions::Action::Help:
+        print(stdout, mivo::helpText());
+        return 0;
+    case mivo::StartOptions::Action::Version:
+        print(stdout, mivo::versionText());
+        return 0;
+    case mivo::StartOptions::Action::Error:
+        print(stderr,
+              options.error + QStringLiteral("\n使い方は mivo_duzidor --help で表示します\n"));
+        return 2;
+    case mivo::StartOptions::Action::Start:
+        break;
+    }
+
     QApplication app(argc, argv);
+    // The window manager groups the window, its taskbar entry and the menu entry by the desktop
+    // entry's name (Wayland's app id, KDE) and by the command's name (X11's WM_CLASS, which the
+    // entry's StartupWMClass repeats).
+    QGuiApplication::setDesktopFileName(QStringLiteral(MIVO_APP_ID));
+    QApplication::setWindowIcon(programIcon());
 
     mivo::SingleInstance instance(mivo::appTitle());
     if (!instance.claim()) {
         instance.askToRaise();
         return 0;
+    }
+
+    // Start-up reads and writes its files in the working folder.
+    if (const QString problem = mivo::enterFilesFolder(options.folder); !problem.isEmpty()) {
+        print(stderr, problem + u'\n');
+        mivo::MessageBox::error(nullptr, problem);
+        return 1;
     }
 
     // The print server answers while the window is built.
