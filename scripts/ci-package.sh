@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The installable program, end to end: builds the Debian package, checks it with lintian,
+# installs it with dpkg, validates the installed desktop entry and AppStream metadata, starts
+# the installed program as the menu does (its Exec line, in an empty home, offscreen, without a
+# print server), and removes the package again, which must leave the user's files alone.
+# Needs root or sudo for dpkg. Usage: scripts/ci-package.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+app_id=example.mivo.duzidor
+desktop=/usr/share/applications/$app_id.desktop
+
+cmake --preset package >/dev/null
+cmake --build --preset package
+rm -f build/package/deb/*.deb
+cpack --preset deb >/dev/null
+deb=$(echo build/package/deb/mivo-duzidor_*.deb)
+dpkg-deb --field "$deb" Package Version Depends Recommends
+
+# Warnings fail too: each one is either fixed or explained (and overridden) in the README.
+lintian --fail-on error,warning "$deb"
+
+# dpkg waits for no one: retry while another install holds the package lock.
+dpkg_locked() {
+    local out
+    for _ in $(seq 180); do
+        if out=$("${sudo[@]}" "$@" 2>&1); then
+            echo "$out"
+            return 0
+        fi
+        grep -qi 'lock' <<<"$out" || { echo "$out" >&2; return 1; }
+        sleep 5
+    done
+    echo "$out" >&2
+    return 1
+}
+dpkg_locked dpkg -i "$deb"
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; rm -rf "${home:-}"' EXIT
+
+desktop-file-validate "$desktop"
+appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
+# The window manager groups the window with the entry by the command's name (WM_CLASS).
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ "$(basename "${exec_line%% *}")" = "$wm_class" ] || { echo "StartupWMClass $wm_class is not the command" >&2; exit 1; }
+
+# The menu starts the program in the home folder; a first start makes the data folder.
+home=$(mktemp -d)
+mkdir -m 700 "$home/run"
+(cd "$home" && exec env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/run" CUPS_SERVER="$home/no-cups.sock" \
+    $exec_line >"$home/run/out" 2>&1) &
+pid=$!
+folder=$home/.local/share/mivo_duzidor
+for _ in $(seq 60); do
+    [ -d "$folder" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+done
+[ -d "$folder" ] || { cat "$home/run/out" >&2; echo "the program made no folder" >&2; exit 1; }
+sleep 1
+kill -0 "$pid" 2>/dev/null || { cat "$home/run/out" >&2; echo "the program ended at start" >&2; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+printf '\r\n\r\n\r\n\r\n\r\n' >"$folder/my0.txt"
+
+dpkg_locked dpkg -r mivo-duzidor
+[ ! -e /usr/bin/mivo_duzidor ] && [ ! -e "$desktop" ] || { echo "dpkg -r left the program" >&2; exit 1; }
+[ -f "$folder/my0.txt" ] || { echo "dpkg -r removed the user's files" >&2; exit 1; }
+echo "package: built, lintian clean, installed, validated, started, removed"
