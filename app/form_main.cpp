@@ -123,6 +123,16 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
                                             &Label_PrinterIndex, &Label_CurrentDir},
                                            this);
 
+    // The printers are looked at anew when the program becomes active again (queued: after
+    // that look); the print server notice follows it.
+    connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && m_shown)
+                showPrintServerNotice();
+        },
+        Qt::QueuedConnection);
+
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
@@ -422,6 +432,11 @@ void TForm_Main::buildBottom() {
     StatusBar1->setGeometry(0, 633, 681, 16);
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFont(face(kGothic, 12));
+    // Beside the status bar's own text, which stays two blanks.
+    Label_PrintServer = named(new QLabel(StatusBar1), "Label_PrintServer");
+    Label_PrintServer->setStyleSheet(QStringLiteral("color: #a00000;"));
+    Label_PrintServer->hide();
+    StatusBar1->addPermanentWidget(Label_PrintServer, 1);
 }
 
 void TForm_Main::buildFocusOrder() {

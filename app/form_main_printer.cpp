@@ -8,6 +8,7 @@
 #include "platform/intparse.h"
 #include "printer/form_slip97yprn.h"
 #include "printer/mv_printers.h"
+#include "printer/pdf_destination.h"
 #include "printer/registration.h"
 #include "printer/setup_dialog.h"
 #include "text/text_ops.h"
@@ -45,9 +46,7 @@ void fill(QComboBox* box, const QStringList& items) {
 // Apply selection: bring the printer numbered Label_PrinterIndex into force and show it.
 void TForm_Main::SpeedButton_PRNSETClick() {
     TMvPrinter& printer = SharedMvPrinter();
-    // The print server could not be asked when the printers were last listed: say so once.
-    if (const QString problem = printer.TakeSystemProblem(); !problem.isEmpty())
-        mivo::MessageBox::error(this, problem);
+    showPrintServerNotice();
 
     const int n = toIntegerOrThrow(Label_PrinterIndex);
     try {
@@ -75,6 +74,19 @@ void TForm_Main::SpeedButton_PRNSETClick() {
     } catch (const EMvPrinter&) {
         ComboBox3->setCurrentIndex(-1);
     }
+}
+
+// A print server that is not running is common on a fresh desktop and no fault of the user's:
+// it is told in the status bar instead of a box to click away, while the PDF destination,
+// which is always listed, keeps printing. The reason is in the notice's tooltip.
+void TForm_Main::showPrintServerNotice() {
+    const QString problem = SharedMvPrinter().SystemProblem();
+    Label_PrintServer->setText(
+        problem.isEmpty() ? QString()
+                          : QStringLiteral("印刷サーバーを使えません。「%1」で印刷できます")
+                                .arg(mvprn::PdfDestinationPlatform::destinationName()));
+    Label_PrintServer->setToolTip(problem);
+    Label_PrintServer->setVisible(!problem.isEmpty());
 }
 
 // Load registration of the slip type shown, then apply it.

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace mvprn;
 
@@ -192,9 +193,6 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("only hidden printers")
             << false << QStringLiteral("TMvPrinter.CheckNoPrinter: No Printer") << QStringList();
-        QTest::newRow("print server down")
-            << true << QStringLiteral("印刷サーバーに接続できません (fake)")
-            << QStringList{PdfDestinationPlatform::destinationName()};
     }
     void startWithoutUsablePrinters() {
         QFETCH(bool, serverDown);
@@ -211,6 +209,41 @@ private slots:
         QCOMPARE(errors(), QStringList{error}); // told once
         QVERIFY(run.w->isVisible());
         QCOMPARE(items(run.w->ComboBox1), shown);
+    }
+
+    // The first start on a fresh desktop: no sender yet, no print server. Only the missing
+    // sender is a box; the print server is told in the status bar, the PDF destination prints,
+    // and the notice goes when the program finds the server on its return.
+    void printServerDownIsNoticedWithoutABox() {
+        auto fake = std::make_unique<FakePrinterPlatform>();
+        fake->list = {FakePrinter::standard(QStringLiteral("P1"))};
+        fake->serverDown = true;
+        FakePrinterPlatform* server = fake.get();
+        nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(std::move(fake));
+        StartedWindow run({}, false);
+        TForm_Main* w = run.w.get();
+        QCOMPARE(errors().size(), 1);
+        QVERIFY(errors()[0].contains(QStringLiteral("my0.txt")));
+        QVERIFY(w->Label_PrintServer->isVisible());
+        QCOMPARE(w->Label_PrintServer->text(),
+                 QStringLiteral("印刷サーバーを使えません。「PDFファイルに保存」で印刷できます"));
+        QCOMPARE(w->Label_PrintServer->toolTip(),
+                 QStringLiteral("印刷サーバーに接続できません (fake)"));
+        QCOMPARE(w->StatusBar1->currentMessage(), QStringLiteral("  "));
+        QCOMPARE(items(w->ComboBox1), QStringList{PdfDestinationPlatform::destinationName()});
+
+        const QString pdf = run.dir.filePath(QStringLiteral("slip.pdf"));
+        PdfDestinationPlatform::setFileChooser([&](const QString&) { return pdf; });
+        mivo::MessageBox::queueAnswer(true);
+        w->SpeedButton_F11->click();
+        PdfDestinationPlatform::setFileChooser({});
+        QCOMPARE(errors().size(), 1);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        server->serverDown = false;
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_VERIFY(!w->Label_PrintServer->isVisible());
     }
 
     void registeredIndexThatIsNoNumber() {

@@ -1,6 +1,7 @@
-// Grabs the entry window, started up in the current folder, into a PNG file.
+// Grabs the entry window, started up in the folder the program would choose, into a PNG file.
 // Usage: mivo_screenshot out.png
 #include "app/form_main.h"
+#include "app/start_options.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
         return 2;
+    }
+    if (const QString problem = mivo::enterFilesFolder({}); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
+        return 1;
     }
     mivo::registerFontSubstitutions();
     mivo::MessageBox::setScripted(true); // no box may wait for an answer here

@@ -40,6 +40,8 @@ public:
     QLabel* Panel_HelpMess;
     QFrame* Panel_Fnc;
     QStatusBar* StatusBar1;
+    // In the status bar: that the print server cannot be used, where it blocks nothing.
+    QLabel* Label_PrintServer;
 
     // Transfer area.
     QPlainTextEdit* Memo1;
@@ -237,6 +239,7 @@ private:
     void untickOthers(QCheckBox* ticked, const std::vector<QCheckBox*>& set);
     bool dispatchKey(QWidget* target, int key);
     void guard(const std::function<void()>& reaction);
+    void showPrintServerNotice();
 
     std::vector<Field> m_fields;
     std::vector<QWidget*> m_focusOrder;

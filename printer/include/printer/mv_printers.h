@@ -122,6 +122,8 @@ public:
 
     // Why the print system could not be asked at the last look, once; empty when it could.
     QString TakeSystemProblem();
+    // The same, as long as it lasts.
+    const QString& SystemProblem() const { return m_systemProblem; }
 
 private:
     static constexpr std::uint8_t kPaperFlag = 1;
