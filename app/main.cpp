@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     // The window manager groups the window, its taskbar entry and the menu entry by the desktop
-    // entry's name (Wayland's app id, KDE) and by the command's name (X11's WM_CLASS, which the
+    // entry's name (Wayland's app id) or by the command's name (X11's WM_CLASS, which the
     // entry's StartupWMClass repeats).
     QGuiApplication::setDesktopFileName(QStringLiteral(MIVO_APP_ID));
     QApplication::setWindowIcon(programIcon());
