@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -431,6 +432,18 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
         }
+    }
+
+    if (event->type() == QEvent::InputMethodQuery && !w->testAttribute(Qt::WA_InputMethodEnabled)) {
+        // A line edit tells the input method it takes composition whatever its attribute says,
+        // and an input method in Hiragana would then swallow the keys of a direct field.
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (query->queries() & Qt::ImEnabled) {
+            static_cast<QObject*>(w)->event(event);
+            query->setValue(Qt::ImEnabled, false);
+            return true;
+        }
+        return false;
     }
 
     if (event->type() == QEvent::FocusIn) {

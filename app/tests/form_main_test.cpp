@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -492,8 +493,27 @@ private slots:
                  QStringLiteral("送り状ごとに使用にするプリンタをセットします"));
         QCOMPARE(w->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(w->Edit_Zip->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-        QVERIFY(!w->Edit_Zip->testAttribute(Qt::WA_InputMethodEnabled));
-        QVERIFY(w->Edit_Add1->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+
+    // What the input method is told when a field has the focus: only the "on" fields take
+    // composition (a line edit claims it by default, whatever its attribute says).
+    void inputMethodOnlyInTheOnFields() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        const QList<QPair<QWidget*, bool>> fields = {
+            {w->Edit_Zip, false},      {w->Edit_Add1, true},      {w->Edit_Add2, true},
+            {w->Edit_Custo1, true},    {w->Edit_tel, false},      {w->Edit_MyZip, false},
+            {w->Edit_MyADD1, true},    {w->Edit_MyADD2, true},    {w->Edit_My, true},
+            {w->Edit_MyTEL, false},    {w->Edit_G1, true},        {w->Edit_G3, true},
+            {w->Edit_de_date1, false}, {w->Edit_de_date2, false}, {w->DateTimePicker_1, false},
+        };
+        for (const auto& [field, on] : fields) {
+            field->setFocus();
+            // Asked as the input method asks whether the focus takes composition.
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+            QVERIFY2(query.value(Qt::ImEnabled).toBool() == on, qPrintable(field->objectName()));
+        }
     }
 };
 

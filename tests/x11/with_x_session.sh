@@ -12,6 +12,13 @@ if [ "${1:-}" = "--ibus" ]; then
     shift
 fi
 
+# The Mozc conversion server refuses to run as root (as CI runs): the whole session, the test
+# program included, then runs as the unprivileged user "nobody", since IBus only serves clients
+# of its own user.
+if [ "$ibus" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$0" --ibus "$@"
+fi
+
 for tool in Xvfb openbox dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -67,12 +74,14 @@ engines {
 }
 active_on_launch: True
 EOF
-    ibus-daemon --panel=disable --emoji-extension=disable --config=disable \
+    ibus-daemon --panel=disable --emoji-extension=disable --config=disable ${IBUS_DEBUG:+--verbose} \
         >"$home/ibus.log" 2>&1 &
     pids+=($!)
     ok=0
     for _ in $(seq 100); do
-        if ibus engine mozc-jp >/dev/null 2>&1; then ok=1; break; fi
+        # Setting the engine may report failure although it took: ask which one is set.
+        ibus engine mozc-jp >/dev/null 2>&1 || true
+        if [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; then ok=1; break; fi
         sleep 0.1
     done
     [ "$ok" = 1 ] || { echo "IBus did not take the Mozc engine" >&2; cat "$home/ibus.log" >&2; exit 1; }
