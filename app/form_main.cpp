@@ -112,6 +112,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
     setFont(face(kGothic, 16));
 
     buildTransferPanel();
+    buildSmartTransferButton();
     buildRecipientPanel();
     buildSenderPanel();
     buildLowerPanel();

@@ -24,13 +24,6 @@ QString memoText(const std::vector<std::string>& lines) {
     return out.join(QLatin1Char('\n'));
 }
 
-QString listOf(const std::vector<char32_t>& chars) {
-    QStringList out;
-    for (char32_t c : chars)
-        out << QString::fromUcs4(&c, 1);
-    return out.join(QStringLiteral(" "));
-}
-
 } // namespace
 
 void TForm_Main::BitBtn_1Click() {
@@ -65,8 +58,7 @@ void TForm_Main::BitBtn_1Click() {
     Edit_Warning();
     // Written last, so the guidance of Edit_Zip's entry does not hide it.
     if (!pasted.leftOut.empty())
-        Panel_HelpMess->setText(QStringLiteral("送り状に使えない文字を除いて転送しました: ") +
-                                listOf(pasted.leftOut));
+        Panel_HelpMess->setText(mivo::leftOutGuidance(pasted.leftOut));
 }
 
 void TForm_Main::BitBtn_MemoCLSClick() {

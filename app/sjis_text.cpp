@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace mivo {
@@ -40,6 +42,14 @@ std::string toSjis(const QString& text) {
 QString fromSjis(std::string_view sjis) {
     const std::u16string u = cp932::toUtf16Lossy(sjis);
     return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+
+QString leftOutGuidance(const std::vector<char32_t>& leftOut) {
+    QStringList chars;
+    for (char32_t c : leftOut)
+        chars << QString::fromUcs4(&c, 1);
+    return QStringLiteral("送り状に使えない文字を除いて転送しました: ") +
+           chars.join(QStringLiteral(" "));
 }
 
 int sjisLength(const QString& text) {

@@ -46,6 +46,7 @@ public:
     // Transfer area.
     QPlainTextEdit* Memo1;
     QToolButton* BitBtn_1;
+    QToolButton* BitBtn_Smart; // おまかせ転送
     QPushButton* BitBtn_MemoCLS;
 
     // Recipient.
@@ -193,6 +194,8 @@ public:
 
     // Text transfer.
     void BitBtn_1Click();
+    // おまかせ転送: the memo read the way a person does; the memo itself is left as it is.
+    void BitBtn_SmartClick();
     void BitBtn_MemoCLSClick();
     void Memo1Change();
     void Memo1Enter();
@@ -221,6 +224,7 @@ private:
     };
 
     void buildTransferPanel();
+    void buildSmartTransferButton();
     void buildRecipientPanel();
     void buildSenderPanel();
     void buildLowerPanel();

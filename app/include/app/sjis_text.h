@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mivo {
 
@@ -16,6 +17,9 @@ QString fromSjis(std::string_view sjis);
 
 // Bytes the text takes in CP932; a character CP932 cannot hold counts 2.
 int sjisLength(const QString& text);
+
+// The guidance after a transfer that left out characters CP932 cannot hold, naming them.
+QString leftOutGuidance(const std::vector<char32_t>& leftOut);
 
 // The first character of text that CP932 cannot hold, if any.
 std::optional<char32_t> firstUnencodable(const QString& text);
