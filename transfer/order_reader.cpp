@@ -429,10 +429,10 @@ Label lenientLabel(V k) {
         {Fld::Zip, {u"郵便", u"〒", u"zip", u"postal"}},
         {Fld::Tel, {u"電話", u"tel", u"℡", u"携帯", u"連絡先", u"phone", u"mobile", u"でんわ"}},
         {Fld::Ignore, {u"fax", u"ファックス", u"ファクス"}},
-        {Fld::Building, {u"建物", u"ビル名", u"マンション名", u"部屋", u"building"}},
         {Fld::Address,
          {u"住所", u"おところ", u"所在地", u"address", u"都道府県", u"市区", u"町村", u"番地",
           u"町名"}},
+        {Fld::Building, {u"建物", u"ビル名", u"マンション名", u"部屋", u"building"}},
         {Fld::Ignore,
          {u"商品", u"品名", u"品番", u"数量", u"個数", u"単価", u"金額", u"価格", u"合計", u"小計",
           u"送料", u"手数料"}},
@@ -1001,7 +1001,7 @@ private:
     void unlabelled(Blk b, const Text& value, int nameScore);
     void piece(Blk b, const Text& p, int nameScore);
     bool header(const Text& core);
-    const Block* chosen() const;
+    Block chosen() const;
 
     std::array<Block, 4> m_blocks;
     Blk m_current = Blk::None;
@@ -1079,7 +1079,7 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
             a = trimmed(a.sub(0, p->begin));
         }
         if (a.size() > 0 && !isNoise(a.key))
-            addAddress(b, a, f == Fld::Building);
+            addAddress(b, a, f == Fld::Building && !startsWithPrefecture(a.key));
         return;
     }
     case Fld::Company:
@@ -1470,23 +1470,33 @@ void Reader::feedCore(const Text& line) {
     unlabelled(m_current, line, kUnlabelled);
 }
 
-const Block* Reader::chosen() const {
+Block Reader::chosen() const {
     const Block& recipient = m_blocks[static_cast<std::size_t>(Blk::Recipient)];
     const Block& none = m_blocks[static_cast<std::size_t>(Blk::None)];
     const Block& orderer = m_blocks[static_cast<std::size_t>(Blk::Orderer)];
     const Block& other = m_blocks[static_cast<std::size_t>(Blk::Other)];
     auto located = [](const Block& b) { return b.has(Kind::Zip) || b.has(Kind::Address); };
     if (recipient.has(Kind::SameAs) && !located(recipient))
-        return &orderer;
+        return orderer;
+    if (recipient.has(Kind::Name) && !located(recipient) && located(none)) {
+        // "お届け先名：…" after an address without a heading: one recipient, told in two parts.
+        Block merged = none;
+        for (Item i : recipient.items) {
+            if (i.kind == Kind::Name)
+                i.score += kLabelled;
+            merged.items.push_back(std::move(i));
+        }
+        return merged;
+    }
     if (located(recipient) || recipient.has(Kind::Name))
-        return &recipient;
+        return recipient;
     if (located(none))
-        return &none;
+        return none;
     if (!orderer.items.empty())
-        return &orderer;
+        return orderer;
     if (!none.items.empty())
-        return &none;
-    return &other;
+        return none;
+    return other;
 }
 
 std::string toSjis(V text) {
@@ -1497,7 +1507,7 @@ std::string toSjis(V text) {
 }
 
 OrderReading Reader::finish() {
-    const Block& b = *chosen();
+    const Block b = chosen();
     U16 zip, tel, add1, name, prefecture;
     std::vector<U16> add2;
     bool complete = false;

@@ -1,5 +1,6 @@
 // One transfer of a 16-line memo, the largest the pre-cleaning looks at.
 #include "platform/codepage.h"
+#include "transfer/order_reader.h"
 #include "transfer/transfer.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +45,17 @@ void BM_TransferSixteenLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransferSixteenLines)->Unit(benchmark::kMicrosecond);
+
+// おまかせ転送 on the same 16 lines: it reads all of them, blocks and labels included.
+void BM_SmartTransferSixteenLines(benchmark::State& state) {
+    const std::vector<std::string> memo = sixteenLines();
+    transfer::ReadOrderText(memo);
+    for (auto _ : state) {
+        const transfer::OrderReading r = transfer::ReadOrderText(memo);
+        benchmark::DoNotOptimize(r.fields.add1.data());
+    }
+}
+BENCHMARK(BM_SmartTransferSixteenLines)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

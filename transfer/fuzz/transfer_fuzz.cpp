@@ -1,6 +1,7 @@
 // Arbitrary bytes, valid Shift-JIS or not, through each classifier and the whole transfer.
 #include "text/text_ops.h"
 #include "transfer/classifiers.h"
+#include "transfer/order_reader.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_json.h"
 
@@ -32,7 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!hadText && r != transfer::TransferResult::NoText)
         std::abort();
 
-    // The same bytes read as pasted UTF-8.
+    // おまかせ転送 on the same lines: it reads every line and never invents a field.
+    const std::vector<std::string> lines = transfer::SplitMemoText(bytes);
+    const transfer::OrderReading reading = transfer::ReadOrderText(lines);
+    const transfer::RecipientFields& f = reading.fields;
+    for (const std::string* field : {&f.zip, &f.add1, &f.add2, &f.name, &f.tel})
+        if (field->size() > bytes.size() + 8)
+            std::abort();
+    if (!f.zip.empty() && f.zip.size() != 8)
+        std::abort();
+
+    // The same bytes read as pasted UTF-8, through both transfers.
     transfer::TransferToJson(bytes);
+    transfer::SmartTransferToJson(bytes);
     return 0;
 }
