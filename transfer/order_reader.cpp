@@ -1,8 +1,6 @@
 #include "transfer/order_reader.h"
 
 #include "platform/codepage.h"
-#include "text/text_ops.h"
-#include "transfer/classifiers.h"
 
 #include <algorithm>
 #include <array>

@@ -113,7 +113,7 @@ std::string TransferToJson(std::string_view utf8) {
 
 bool HasUsableText(const std::vector<std::string>& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return !Trim(line).empty() && CountMailWebMarks(line) == 0;
+        return !text::Trim(line).empty() && CountMailWebMarks(line) == 0;
     });
 }
 
