@@ -1,5 +1,6 @@
 #include "slip/renderer.h"
 
+#include "slip/layout.h"
 #include "slip/slip_types.h"
 #include "text/text_ops.h"
 
@@ -32,23 +33,7 @@ TMv_d97_Dot& Mv_d97_Dot() {
 
 namespace {
 
-struct Point {
-    int x;
-    int y;
-};
-
-// Every position of one slip type, in layout units.
-struct Layout {
-    Point dateYear, dateMonth, dateDay;
-    Point wish1, wish2;        // requested delivery month, day
-    std::array<Point, 7> time; // six or seven boxes, in box order
-    Point notice1, notice2;
-    std::array<Point, 7> zip; // recipient: bytes 1, 2, 3, 5, 6, 7, 8
-    Point add1, add2, name, tel;
-    std::array<Point, 3> goods;
-    std::array<Point, 7> myZip; // family A: one per byte; family B: bytes 1-3 and 5-8 only
-    Point myAdd1, myAdd2, myName, myTel;
-};
+using Point = LayoutPoint;
 
 constexpr std::array<Point, 7> kTime6 = {
     {{740, 200}, {812, 200}, {886, 200}, {740, 250}, {812, 250}, {886, 250}, {0, 0}}};
@@ -195,6 +180,14 @@ constexpr std::array<Layout, kSlipTypeCount> kLayouts = {{
 }};
 
 enum TypeIndex { k712 = 0, k720, k724, k725, k728, k763 };
+
+} // namespace
+
+const Layout& slipLayout(std::size_t typeIndex) {
+    return kLayouts.at(typeIndex);
+}
+
+namespace {
 
 // Bytes from..from+len-1 counted from 1; whatever lies beyond the end is left out.
 std::string piece(const std::string& s, std::size_t from, std::size_t len) {

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "printer/pdf_page.h"
+#include "slip/outline_painter.h"
 #include "slip/print_command.h"
 #include "slip/slip_types.h"
 
@@ -157,10 +158,13 @@ PdfSlip slipFromJson(const QByteArray& json) {
     return out;
 }
 
-QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi) {
+QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi,
+                         bool outlines) {
     mvprn::PageGeometry a4;
     a4.dpi = {dpi, dpi};
     mvprn::PdfPage page(a4, jobTitle());
+    if (outlines)
+        drawFormOutlines(*page.painter(), entry, a4.dpi);
     renderSlipPage(renderer, entry, *page.painter(), a4.dpi);
     return page.finish();
 }

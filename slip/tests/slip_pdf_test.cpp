@@ -229,6 +229,37 @@ private slots:
         const auto words = mivo::test::pdfWords(out).words;
         QCOMPARE(words.size(), 7 + 3); // seven zip pieces and the date
     }
+
+    // At 160 dpi a pixel is a layout unit: the first zip box of a family A form has its top
+    // edge 4 units above the zip's text origin (345, 55), and only --outlines draws it.
+    void toolDrawsTheFormOutlinesOnlyWhenAsked() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.json"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": 40})");
+        f.close();
+        for (const bool outlines : {false, true}) {
+            const QString out = dir.filePath(QStringLiteral("out.pdf"));
+            QStringList args{in, out};
+            if (outlines)
+                args.prepend(QStringLiteral("--outlines"));
+            QCOMPARE(QProcess::execute(QStringLiteral(MIVO_SLIP_PDF), args), 0);
+            const QString png = dir.filePath(QStringLiteral("page"));
+            QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QStringLiteral("160"),
+                                        QStringLiteral("-gray"), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), out, png}),
+                     0);
+            const QImage page(png + QStringLiteral(".png"));
+            QVERIFY(!page.isNull());
+            int darkOnEdge = 0;
+            for (int x = 345; x < 380; ++x) // the line lies across pixel rows 50 and 51
+                darkOnEdge += std::min(qGray(page.pixel(x, 50)), qGray(page.pixel(x, 51))) < 220;
+            QCOMPARE(darkOnEdge > 30, outlines);
+            QCOMPARE(qGray(page.pixel(360, 65)), 255); // inside the box: paper
+        }
+    }
 };
 
 QTEST_MAIN(SlipPdfTest)

@@ -28,7 +28,9 @@ struct PdfSlip {
 // unnoticed.
 PdfSlip slipFromJson(const QByteArray& json);
 
-// The one-page PDF, A4 without margins at dpi dots per inch, with the slip drawn on it.
-QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi);
+// The one-page PDF, A4 without margins at dpi dots per inch, with the slip drawn on it; with
+// outlines, over the form's box outlines.
+QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi,
+                         bool outlines = false);
 
 } // namespace slip
