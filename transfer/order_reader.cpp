@@ -365,6 +365,18 @@ void merge(Label& l, const Word& w) {
         l.fld = w.fld;
 }
 
+// The label words by their first character (bucketed by its low byte), so that a line that
+// holds no label costs one look per character.
+const std::vector<const Word*>& wordsStartingWith(char16_t c) {
+    static const auto buckets = [] {
+        std::array<std::vector<const Word*>, 256> b;
+        for (const Word& w : kWords)
+            b[w.text[0] & 0xFF].push_back(&w);
+        return b;
+    }();
+    return buckets[c & 0xFF];
+}
+
 // Consumes label words and fillers from the start of a label key; returns how far it got
 // (0 when no word was found).
 std::size_t chainLabel(V k, Label& out) {
@@ -372,9 +384,9 @@ std::size_t chainLabel(V k, Label& out) {
     bool word = false;
     while (i < k.size()) {
         const Word* best = nullptr;
-        for (const Word& w : kWords)
-            if (k.substr(i).starts_with(w.text) && (!best || w.text.size() > best->text.size()))
-                best = &w;
+        for (const Word* w : wordsStartingWith(k[i]))
+            if (k.substr(i).starts_with(w->text) && (!best || w->text.size() > best->text.size()))
+                best = w;
         if (best) {
             merge(out, *best);
             i += best->text.size();
