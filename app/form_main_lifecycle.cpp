@@ -4,12 +4,17 @@
 
 #include "app/sjis_text.h"
 #include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/profile_file.h"
+#include "printer/registration.h"
+#include "senders/sender_file.h"
 #include "widgets/message_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,7 +34,24 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+QString& filesFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The files this program writes into its folder, whose interrupted saves may leave temporaries.
+std::vector<std::string> ownFileNames() {
+    std::vector<std::string> names = {"mivo_DUZIDOR.ini", std::string(mivo::kRegistrationFileName)};
+    for (int tab = 0; tab < senders::kTabCount; ++tab)
+        names.push_back(senders::fileName(tab));
+    return names;
+}
+
 } // namespace
+
+void TForm_Main::setFilesFolder(const QString& folder) {
+    filesFolder() = folder;
+}
 
 TForm_Main::~TForm_Main() {
     FormDestroy();
@@ -51,7 +73,9 @@ void TForm_Main::showEvent(QShowEvent* event) {
 void TForm_Main::FormShow() {
     setWindowTitle(QStringLiteral("mivo　送り状印刷　< ゆうパック　> ver1.10"));
     DateTimePicker_1->setDateTime(QDateTime::currentDateTime());
-    Label_CurrentDir = QDir::currentPath();
+    Label_CurrentDir = filesFolder().isEmpty() ? QDir::currentPath() : filesFolder();
+    // Left behind by saves that were cut short; this one instance is the only writer here.
+    mivo::removeStaleTemporaries(fsPath(Label_CurrentDir), ownFileNames());
     Label_Prn_Top->clear();
     Label_Prn_Left->clear();
     Edit_Cls();
@@ -60,9 +84,16 @@ void TForm_Main::FormShow() {
     m_transfer.Memo2.clear();
     Memo1Change(); // clearing an empty memo signals nothing, and it starts silver
 
-    const mivo::ProfileFile settings(fsPath(settingsPath()));
+    // Read once; a file that cannot be read costs its values, never the rest of start-up.
+    const mivo::ProfileContent settings = readSettings();
+    QStringList notShiftJis;
     auto text = [&](std::string_view key) {
-        return mivo::fromSjis(settings.readString(kSection, key, ""));
+        try {
+            return mivo::fromSjisStrict(settings.readString(kSection, key, ""));
+        } catch (const cp932::DecodeError&) {
+            notShiftJis << QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+            return QString(); // the default, so the next save writes a clean value
+        }
     };
     Label_PrinterIndex = QString::number(settings.readInteger(kSection, "DUZIDORprnno", -1));
     const int top = settings.readInteger(kSection, "mv_DUZIDORprn_Top", 0);
@@ -88,6 +119,10 @@ void TForm_Main::FormShow() {
     Edit_G1->setText(text("E_G1"));
     Edit_G2->setText(text("E_G2"));
     Edit_G3->setText(text("E_G3"));
+    if (!notShiftJis.isEmpty())
+        mivo::MessageBox::error(
+            this, QStringLiteral("%1 の %2 の値は Shift-JIS ではないため、空にしました")
+                      .arg(settingsPath(), notShiftJis.join(QStringLiteral(", "))));
 
     Edit_de_date1->clear();
     Edit_de_date2->clear();
@@ -120,42 +155,93 @@ void TForm_Main::SpeedButton_F2Click() {
         enterAfterQuestion(Edit_Zip);
 }
 
+mivo::ProfileContent TForm_Main::readSettings() {
+    m_settingsUnreadable = false;
+    try {
+        return mivo::ProfileContent::load(fsPath(settingsPath()));
+    } catch (const mivo::FileError& e) {
+        // The user may want what is in it: start from the defaults and leave it as it is.
+        m_settingsUnreadable = true;
+        mivo::MessageBox::error(
+            this,
+            QStringLiteral(
+                "%1 を読み込めません (%2)\n既定の値で始めます。このファイルは書き換えません。")
+                .arg(settingsPath(), QString::fromStdString(e.reason())));
+        return mivo::ProfileContent();
+    }
+}
+
+void TForm_Main::endOfSession() {
+    // An open question or dialog would hold the close up; the session is ending, so each is
+    // answered as cancelled.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
+}
+
 void TForm_Main::FormDestroy() {
     // Only a window that started up has a slip to keep, and it keeps it once.
     if (!m_shown || m_destroyed)
         return;
     m_destroyed = true;
-    guard([&] {
-        // All fifteen keys go into the file as one replacement: the old file or the new one,
-        // never a half-saved slip.
-        std::vector<std::pair<std::string, std::string>> values;
-        auto integer = [&](std::string key, int value) {
-            values.emplace_back(std::move(key), std::to_string(value));
-        };
-        auto text = [&](std::string key, const QLineEdit* edit) {
-            values.emplace_back(std::move(key), mivo::toSjis(edit->text()));
-        };
-        integer("Addr_Font", ComboBox_FontSize->currentIndex());
-        text("E_ZIP", Edit_Zip);
-        text("E_AD1", Edit_Add1);
-        text("E_AD2", Edit_Add2);
-        text("E_CUS", Edit_Custo1);
-        text("E_TEL", Edit_tel);
-        text("E_G1", Edit_G1);
-        text("E_G2", Edit_G2);
-        text("E_G3", Edit_G3);
-        text("OP023My", Edit_My);
-        text("OP023MyZip", Edit_MyZip);
-        text("OP023MyADD1", Edit_MyADD1);
-        text("OP023MyADD2", Edit_MyADD2);
-        text("OP023MyTEL", Edit_MyTEL);
-        integer("ComboBox_SEL", ComboBox_SEL->currentIndex());
+    guard([&] { saveSettings(); });
+}
+
+void TForm_Main::saveSettings() {
+    // Reported at start; overwriting it would lose whatever the user keeps in it.
+    if (!m_shown || m_settingsUnreadable)
+        return;
+    const QString path = settingsPath();
+    auto failure = [&](const QString& reason) {
+        return std::runtime_error(
+            QStringLiteral("%1 に書き込めません (%2)").arg(path, reason).toStdString());
+    };
+    // All fifteen keys go into the file as one replacement: the old file or the new one,
+    // never a half-saved slip. A text that Shift-JIS cannot hold keeps its old value and is
+    // reported; the other keys are saved all the same.
+    std::vector<std::pair<std::string, std::string>> values;
+    QStringList unencodable;
+    auto integer = [&](std::string key, int value) {
+        values.emplace_back(std::move(key), std::to_string(value));
+    };
+    auto text = [&](std::string key, const QLineEdit* edit) {
         try {
-            // An unreadable file is reported, not overwritten.
-            mivo::ProfileFile(fsPath(settingsPath())).writeStrings(kSection, values);
-        } catch (const mivo::FileError&) {
-            throw std::runtime_error(
-                QStringLiteral("%1 に書き込めません").arg(settingsPath()).toStdString());
+            values.emplace_back(key, mivo::toSjis(edit->text()));
+        } catch (const cp932::UnencodableError& e) {
+            unencodable << QStringLiteral("%1 の %2 は Shift-JIS で表せません")
+                               .arg(QString::fromStdString(key),
+                                    QString::fromStdString(cp932::describe(e.character())));
         }
-    });
+    };
+    integer("Addr_Font", ComboBox_FontSize->currentIndex());
+    text("E_ZIP", Edit_Zip);
+    text("E_AD1", Edit_Add1);
+    text("E_AD2", Edit_Add2);
+    text("E_CUS", Edit_Custo1);
+    text("E_TEL", Edit_tel);
+    text("E_G1", Edit_G1);
+    text("E_G2", Edit_G2);
+    text("E_G3", Edit_G3);
+    text("OP023My", Edit_My);
+    text("OP023MyZip", Edit_MyZip);
+    text("OP023MyADD1", Edit_MyADD1);
+    text("OP023MyADD2", Edit_MyADD2);
+    text("OP023MyTEL", Edit_MyTEL);
+    integer("ComboBox_SEL", ComboBox_SEL->currentIndex());
+    try {
+        mivo::ProfileFile(fsPath(path)).writeStrings(kSection, values);
+    } catch (const mivo::FileError& e) {
+        throw failure(QString::fromStdString(e.reason()));
+    } catch (const std::exception& e) {
+        throw failure(QString::fromUtf8(e.what()));
+    }
+    if (!unencodable.isEmpty())
+        throw failure(unencodable.join(QStringLiteral("、")));
 }

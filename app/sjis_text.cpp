@@ -52,6 +52,11 @@ QString leftOutGuidance(const std::vector<char32_t>& leftOut) {
            chars.join(QStringLiteral(" "));
 }
 
+QString fromSjisStrict(std::string_view sjis) {
+    const std::u16string u = cp932::toUtf16(sjis);
+    return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+
 int sjisLength(const QString& text) {
     try {
         return static_cast<int>(toSjis(text).size());

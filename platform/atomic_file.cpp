@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +11,11 @@
 namespace mivo {
 namespace {
 
-std::string reason(int err) {
-    return std::strerror(err);
-}
+constexpr std::string_view kNotRegular = "通常のファイルではありません";
+constexpr std::string_view kReadOnly = "読み取り専用のファイルです";
+constexpr std::string_view kTooLarge = "ファイルが大きすぎます";
+// mkstemp replaces these six characters.
+constexpr std::string_view kTempSuffix = ".XXXXXX";
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -26,24 +30,114 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// The file a path finally names: symbolic links of its last part are followed, so that the
+// link stays and its target is replaced. A link to a missing file names that file.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw writeError(path, describeSystemError(errno));
+        target.resize(static_cast<std::size_t>(n));
+        const std::filesystem::path next(target);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    throw writeError(path, describeSystemError(ELOOP));
+}
+
+bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
+    // "." + name + "." + six characters of mkstemp
+    if (entry.size() != 1 + fileName.size() + kTempSuffix.size() || entry.front() != '.' ||
+        entry.substr(1, fileName.size()) != fileName || entry[1 + fileName.size()] != '.')
+        return false;
+    for (char c : entry.substr(2 + fileName.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw FileError(path, "cannot write " + path.string() + ": " + reason(errno));
+FileError readError(const std::filesystem::path& path, const std::string& reason) {
+    return FileError(path, path.string() + " を読み込めません (" + reason + ")", reason);
+}
 
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+FileError writeError(const std::filesystem::path& path, const std::string& reason) {
+    return FileError(path, path.string() + " に書き込めません (" + reason + ")", reason);
+}
+
+std::string describeSystemError(int err) {
+    switch (err) {
+    case ENOSPC:
+        return "ディスクの空きがありません";
+    case EDQUOT:
+        return "ディスクの使用量が上限に達しました";
+    case EFBIG:
+        return "ファイルの大きさが上限を超えます";
+    case EACCES:
+    case EPERM:
+        return "アクセスが許可されていません";
+    case EROFS:
+        return "読み取り専用のファイルシステムです";
+    case ENOENT:
+        return "ファイルまたはフォルダがありません";
+    case ENOTDIR:
+        return "途中のフォルダがフォルダではありません";
+    case EISDIR:
+        return "フォルダです";
+    case EIO:
+        return "入出力エラーです";
+    case ELOOP:
+        return "シンボリックリンクが循環しています";
+    case ENAMETOOLONG:
+        return "名前が長すぎます";
+    case EMFILE:
+    case ENFILE:
+        return "開いているファイルが多すぎます";
+    case ETXTBSY:
+    case EBUSY:
+        return "ファイルが使用中です";
+    default:
+        return "システムエラー " + std::to_string(err) + ": " + std::strerror(err);
+    }
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+    const std::filesystem::path target = followLinks(path);
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+
+    // The file being replaced decides the mode and owner of the new one; a new file gets the
+    // usual 0666 & ~umask.
     struct stat st {};
     mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed) {
+        if (!S_ISREG(st.st_mode))
+            throw writeError(path, std::string(kNotRegular));
+        // Renaming over it would succeed; a read-only file is meant to stay as it is.
+        if ((st.st_mode & 0222) == 0 || (::access(target.c_str(), W_OK) != 0 && errno == EACCES))
+            throw writeError(path, std::string(kReadOnly));
+        if (::access(target.c_str(), W_OK) != 0)
+            throw writeError(path, describeSystemError(errno));
         mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        throw writeError(path, describeSystemError(errno));
     } else {
-        mode_t mask = ::umask(0);
+        const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+    }
+
+    std::string tmpl =
+        (dir / ("." + target.filename().string() + std::string(kTempSuffix))).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        throw writeError(path, describeSystemError(errno));
+    if (existed && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Only root can give a file away; anyone else keeps their own.
     }
     ::fchmod(fd, mode);
 
@@ -52,14 +146,14 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(tmpl.c_str(), path.c_str()) != 0)
+    if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(tmpl.c_str());
-        throw FileError(path, "cannot write " + path.string() + ": " + reason(err));
+        throw writeError(path, describeSystemError(err));
     }
     // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -67,33 +161,77 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& content, std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO in the file's place would wait for a writer forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        throw FileError(path, "cannot read " + path.string() + ": " + reason(errno));
+        throw readError(path, describeSystemError(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw readError(path, describeSystemError(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw readError(path, std::string(kNotRegular));
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw readError(path, std::string(kTooLarge));
     }
     content.clear();
+    content.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int e = errno;
+            const int e = errno;
             ::close(fd);
-            throw FileError(path, "cannot read " + path.string() + ": " + reason(e));
+            throw readError(path, describeSystemError(e));
         }
         if (n == 0)
             break;
         if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
             ::close(fd);
-            throw FileError(path, "cannot read " + path.string() + ": the file is too large");
+            throw readError(path, std::string(kTooLarge));
         }
         content.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return true;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& folder,
+                           const std::vector<std::string>& fileNames) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d)
+        return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        bool ours = false;
+        for (const std::string& f : fileNames)
+            ours = ours || isTemporaryOf(name, f);
+        if (!ours)
+            continue;
+        const std::filesystem::path p = folder / std::string(name);
+        struct stat st {};
+        // Only regular files this user owns: nothing else was made by mkstemp for us.
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(p.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+void failWritesPastFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace mivo

@@ -129,15 +129,7 @@ std::string readContent(const std::filesystem::path& path) {
 
 std::optional<std::string> ProfileFile::lookup(std::string_view content, std::string_view section,
                                                std::string_view key) {
-    const auto lines = splitLines(content);
-    const Found f = find(lines, section, key);
-    if (f.keyLine == SIZE_MAX)
-        return std::nullopt;
-    std::string_view v = trimBlanks(f.value);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    v = v.substr(0, cp932::prefixBytes(v, kMaxValueBytes));
-    return std::string(v);
+    return ProfileContent(std::string(content)).lookup(section, key);
 }
 
 std::string ProfileFile::withValue(std::string_view content, std::string_view section,
@@ -174,17 +166,71 @@ std::string ProfileFile::withValue(std::string_view content, std::string_view se
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-    auto v = lookup(readContent(m_path), section, key);
-    return v ? *v : std::string(defaultValue);
+    return ProfileContent::load(m_path).readString(section, key, defaultValue);
 }
 
 bool ProfileFile::hasKey(std::string_view section, std::string_view key) const {
-    return lookup(readContent(m_path), section, key).has_value();
+    return ProfileContent::load(m_path).lookup(section, key).has_value();
 }
 
 std::int32_t ProfileFile::readInteger(std::string_view section, std::string_view key,
                                       std::int32_t defaultValue) const {
-    auto v = lookup(readContent(m_path), section, key);
+    return ProfileContent::load(m_path).readInteger(section, key, defaultValue);
+}
+
+ProfileContent::ProfileContent(std::string content) : m_content(std::move(content)) {
+    for (const auto& l : splitLines(m_content)) {
+        const std::size_t index = m_lines.size();
+        m_lines.push_back({l.begin, l.text.size()});
+        if (sectionName(l.text)) {
+            if (!m_sections.empty())
+                m_sections.back().endLine = index;
+            m_sections.push_back({index, SIZE_MAX});
+        }
+    }
+    if (!m_sections.empty())
+        m_sections.back().endLine = m_lines.size();
+}
+
+ProfileContent ProfileContent::load(const std::filesystem::path& path, std::size_t maxBytes) {
+    std::string content;
+    readWholeFile(path, content, maxBytes);
+    return ProfileContent(std::move(content));
+}
+
+std::optional<std::string> ProfileContent::lookup(std::string_view section,
+                                                  std::string_view key) const {
+    // Only the first section of that name counts.
+    for (const Section& s : m_sections) {
+        if (!sameName(*sectionName(text(m_lines[s.header])), section))
+            continue;
+        for (std::size_t i = s.header + 1; i < s.endLine; ++i) {
+            const std::string_view t = text(m_lines[i]);
+            if (t.empty() || t.front() == ';')
+                continue;
+            const std::size_t eq = t.find('=');
+            if (eq == std::string_view::npos || !sameName(t.substr(0, eq), key))
+                continue;
+            std::string_view v = trimBlanks(t.substr(eq + 1));
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            v = v.substr(0, cp932::prefixBytes(v, ProfileFile::kMaxValueBytes));
+            return std::string(v);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string ProfileContent::readString(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue) const {
+    auto v = lookup(section, key);
+    return v ? *v : std::string(defaultValue);
+}
+
+std::int32_t ProfileContent::readInteger(std::string_view section, std::string_view key,
+                                         std::int32_t defaultValue) const {
+    auto v = lookup(section, key);
     if (!v)
         return defaultValue;
     // Only "0x" introduces hexadecimal here; "$" and a bare "x" are not integers in this format.

@@ -49,7 +49,7 @@ SenderProfile load(const std::filesystem::path& path) {
     try {
         found = mivo::readWholeFile(path, content, kMaxFileBytes);
     } catch (const mivo::FileError& e) {
-        throw mivo::FileError(path, name + " を読み込めません (" + e.what() + ")");
+        throw mivo::FileError(path, name + " を読み込めません (" + e.reason() + ")", e.reason());
     }
     if (!found)
         throw mivo::FileError(path, name + " が見つかりません");
@@ -61,11 +61,7 @@ SenderProfile load(const std::filesystem::path& path) {
 }
 
 void save(const std::filesystem::path& path, const SenderProfile& profile) {
-    try {
-        mivo::writeFileAtomically(path, format(profile));
-    } catch (const mivo::FileError& e) {
-        throw mivo::FileError(path, path.string() + " に書き込めません (" + e.what() + ")");
-    }
+    mivo::writeFileAtomically(path, format(profile));
 }
 
 } // namespace senders

@@ -13,6 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+
+#include "../../platform/tests/file_fixtures.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,19 +140,149 @@ private slots:
         QVERIFY(saved.contains("ComboBox_SEL=" + QByteArray::number(slip) + "\r\n"));
     }
 
-    void unwritableFolderIsReportedAndTheRunEnds() {
-        StartedWindow run;
-        // A "folder" whose parent is a regular file cannot be written, even by root.
-        QFile plain(run.dir.filePath(QStringLiteral("plain")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
-        run.w->Label_CurrentDir = plain.fileName() + QStringLiteral("/sub");
-        run.w->Edit_Zip->setText(QStringLiteral("1"));
+    void valuesThatAreNotShiftJisCostOnlyThemselves() {
+        const QByteArray content =
+            QByteArray("[mv_DUZIDORprn]\r\nE_AD1=\x81\x20"
+                       "bad\r\n") +
+            sjis("E_CUS=山田\r\n") +
+            QByteArray("OP023My=\x82\r\nComboBox_SEL=2\r\nE_ZIP=123-4567\r\n");
+        StartedWindow run({{QStringLiteral("mivo_DUZIDOR.ini"), content}});
+        TForm_Main* w = run.w.get();
+        const QString path = run.dir.filePath(QStringLiteral("mivo_DUZIDOR.ini"));
+        QCOMPARE(run.questions(),
+                 QStringList{path + QStringLiteral(" の OP023My, E_AD1 の値は Shift-JIS ではない"
+                                                   "ため、空にしました")});
+        QCOMPARE(w->Edit_Add1->text(), QString());
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田"));
+        QCOMPARE(w->Edit_Zip->text(), QStringLiteral("123-4567"));
+        QCOMPARE(w->ComboBox_SEL->currentIndex(), 2);
+
+        // A slip typed afterwards is saved, and the file is clean again.
+        w->Edit_Add1->setText(QStringLiteral("東京都"));
+        mivo::MessageBox::queueAnswer(true);
+        w->SpeedButton_F11Click(); // the print no longer trips over the restored text
         run.end();
-        const QString path = plain.fileName() + QStringLiteral("/sub/mivo_DUZIDOR.ini");
-        QCOMPARE(mivo::MessageBox::shown().size(), 1);
-        QCOMPARE(mivo::MessageBox::shown()[0].kind, mivo::MessageBox::Kind::Error);
-        QCOMPARE(mivo::MessageBox::shown()[0].text, path + QStringLiteral(" に書き込めません"));
+        const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
+        QVERIFY(saved.contains("\r\nE_AD1=" + sjis("東京都") + "\r\n"));
+        QVERIFY(saved.contains("\r\nOP023My=\r\n"));
+        QVERIFY(saved.contains("\r\nE_CUS=" + sjis("山田") + "\r\n"));
+        QCOMPARE(run.questions().size(), 2);
+        QCOMPARE(run.questions()[1], QStringLiteral("印刷しますか?"));
+    }
+
+    void settingsFileThatCannotBeRead_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a FIFO, which must not hang start-up") << "fifo";
+        QTest::newRow("too large") << "large";
+    }
+    void settingsFileThatCannotBeRead() {
+        QFETCH(QString, what);
+        const QString name = QStringLiteral("mivo_DUZIDOR.ini");
+        StartedWindow run({}, true, [&](const QDir& d) {
+            const QByteArray p = QFile::encodeName(d.filePath(name));
+            if (what == QLatin1String("folder"))
+                QVERIFY(d.mkdir(name));
+            else if (what == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(p.constData(), 0600), 0);
+            else {
+                QFile f(d.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(17 << 20)); // over 16 MB
+            }
+        });
+        TForm_Main* w = run.w.get();
+        const QString path = run.dir.filePath(name);
+        QCOMPARE(run.questions().size(), 1);
+        QVERIFY2(run.questions()[0].startsWith(path + QStringLiteral(" を読み込めません (")),
+                 qPrintable(run.questions()[0]));
+        // Every later step of start-up ran: keys, slip type with its time slots, printer lines.
+        QCOMPARE(w->SpeedButton_F2->text(), QStringLiteral("中止"));
+        QVERIFY(w->SpeedButton_F2->isEnabled() && w->SpeedButton_F11->isEnabled());
+        QVERIFY(!w->SpeedButton_F1->isEnabled());
+        QCOMPARE(w->ComboBox_SEL->currentIndex(), 0);
+        QCOMPARE(w->ComboBox_FontSize->currentIndex(), 1);
+        QVERIFY(w->GroupBox_Time6->isVisible() != w->GroupBox_Time7->isVisible());
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("0"));
+        QVERIFY(w->Edit_Zip->hasFocus());
+
+        // The end of the run leaves it as it was.
+        w->Edit_Zip->setText(QStringLiteral("1"));
+        run.end();
+        const QFileInfo after(path);
+        QVERIFY(what != QLatin1String("folder") || after.isDir());
+        QVERIFY(what != QLatin1String("large") || after.size() == (17 << 20));
+        if (what == QLatin1String("fifo")) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+        QCOMPARE(run.questions().size(), 1);
+    }
+
+    void saveFailuresNameTheFileAndTheReason() {
+        const QString name = QStringLiteral("mivo_DUZIDOR.ini");
+        {
+            // A character the entry checks would have refused reaches the field some other
+            // way: it keeps the old value, every other key is saved.
+            StartedWindow run({{name, QByteArray("[mv_DUZIDORprn]\r\nE_CUS=old\r\n")}});
+            run.w->Edit_Custo1->setText(QStringLiteral("山田♥"));
+            run.w->Edit_Zip->setText(QStringLiteral("100-0001"));
+            run.end();
+            QCOMPARE(run.questions(),
+                     QStringList{run.dir.filePath(name) +
+                                 QStringLiteral(" に書き込めません (E_CUS の U+2665 \"♥\" は"
+                                                " Shift-JIS で表せません)")});
+            const QByteArray saved = run.file(name);
+            QVERIFY(saved.contains("\r\nE_CUS=old\r\n") && saved.contains("E_ZIP=100-0001"));
+        }
+        {
+            StartedWindow run;
+            run.w->Edit_Add1->setText(QString(3000, QLatin1Char('x')));
+            {
+                // Past the limit the write fails like a full disk instead of the process dying.
+                const fixtures::FileSizeLimit limit(1000);
+                run.end();
+            }
+            QCOMPARE(run.questions(),
+                     QStringList{
+                         run.dir.filePath(name) +
+                         QStringLiteral(" に書き込めません (ファイルの大きさが上限を超えます)")});
+            QVERIFY(!QFile::exists(run.dir.filePath(name)));
+        }
+        {
+            StartedWindow run({{name, QByteArray("[mv_DUZIDORprn]\r\n")}});
+            QVERIFY(QFile::setPermissions(run.dir.filePath(name), QFile::ReadOwner));
+            run.w->Edit_Zip->setText(QStringLiteral("1"));
+            run.end();
+            QCOMPARE(run.questions(),
+                     QStringList{run.dir.filePath(name) +
+                                 QStringLiteral(" に書き込めません (読み取り専用のファイルです)")});
+            QCOMPARE(run.file(name), QByteArray("[mv_DUZIDORprn]\r\n"));
+        }
+        {
+            StartedWindow run;
+            // A "folder" whose parent is a regular file cannot be written, even by root.
+            QFile plain(run.dir.filePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.close();
+            run.w->Label_CurrentDir = plain.fileName() + QStringLiteral("/sub");
+            run.end();
+            QCOMPARE(
+                run.questions(),
+                QStringList{
+                    plain.fileName() + QStringLiteral("/sub/") + name +
+                    QStringLiteral(" に書き込めません (途中のフォルダがフォルダではありません)")});
+        }
+    }
+
+    void leftoversOfCutShortSavesAreRemovedAtStart() {
+        StartedWindow run({{QStringLiteral(".mivo_DUZIDOR.ini.Ab12Cd"), "half"},
+                           {QStringLiteral(".my3.txt.zzzzzz"), "half"},
+                           {QStringLiteral(".notes.txt.zzzzzz"), "someone else's"}});
+        const QStringList left =
+            QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left,
+                 (QStringList{QStringLiteral(".notes.txt.zzzzzz"), QStringLiteral("my0.txt")}));
     }
 
     void secondStartRaisesTheFirstAndTouchesNothing() {

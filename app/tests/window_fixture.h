@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 // The print system the next StartedWindow runs on; without one, a scripted fake with the two
@@ -30,8 +31,12 @@ struct StartedWindow {
     using Files = QList<QPair<QString, QByteArray>>;
 
     // Files to put in the folder before start-up: name -> raw bytes. Unless told otherwise the
-    // first sender is registered (empty), so that start-up runs to its end.
-    explicit StartedWindow(Files files = {}, bool firstSenderRegistered = true) {
+    // first sender is registered (empty), so that start-up runs to its end. prepare can put
+    // anything else into the folder first.
+    explicit StartedWindow(Files files = {}, bool firstSenderRegistered = true,
+                           const std::function<void(const QDir&)>& prepare = {}) {
+        if (prepare)
+            prepare(QDir(dir.path()));
         const bool hasFirst = std::any_of(files.begin(), files.end(), [](const auto& f) {
             return f.first == QStringLiteral("my0.txt");
         });

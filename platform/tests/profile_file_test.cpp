@@ -2,73 +2,16 @@
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
 
+#include "file_fixtures.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using mivo::ProfileFile;
+using namespace fixtures;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "mivo-profile-XXXXXX").string();
-        m_path = ::mkdtemp(t.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// Makes writes past maxBytes fail like a full disk, for root as well, while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t maxBytes) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &m_previousAction);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = maxBytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::sigaction(SIGXFSZ, &m_previousAction, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct sigaction m_previousAction {};
-    rlimit m_saved{};
-};
-
-std::string slurp(const fs::path& p) {
-    std::string s;
-    mivo::readWholeFile(p, s);
-    return s;
-}
-
-void spit(const fs::path& p, const std::string& s) {
-    std::ofstream(p, std::ios::binary) << s;
-}
-
-} // namespace
 
 TEST(ProfileLookup, MatchingRules) {
     const std::string content = "; comment\r\n"

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using senders::SenderProfile;
@@ -91,8 +93,13 @@ TEST_F(TempDir, BadFilesGiveAMessageNamingTheFile) {
     const Case cases[] = {
         {"missing.txt", "", "が見つかりません"},
         {"bad.txt", "123\r\n\x81\x20\r\n", "2 行目"},
-        {"huge.txt", std::string(senders::kMaxFileBytes + 1, 'a'), "too large"},
+        {"huge.txt", std::string(senders::kMaxFileBytes + 1, 'a'), "大きすぎます"},
+        // Never opened to wait for a writer, never read as a folder.
+        {"fifo.txt", "", "通常のファイルではありません"},
+        {"folder.txt", "", "通常のファイルではありません"},
     };
+    ASSERT_EQ(::mkfifo((m_dir / "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(m_dir / "folder.txt");
     for (const Case& c : cases) {
         const auto path = c.content.empty() ? m_dir / c.name : file(c.name, c.content);
         try {

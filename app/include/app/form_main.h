@@ -1,6 +1,7 @@
 #pragma once
 // The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
 // start-up and shutdown that restore and save the last slip.
+#include "platform/profile_file.h"
 #include "slip/slip_entry.h"
 #include "transfer/transfer.h"
 
@@ -136,6 +137,15 @@ public:
     void FormShow();
     void FormDestroy();
     void SpeedButton_F2Click();
+    // Writes the slip on screen to the settings file now, as the end of a run does; throws
+    // the message naming the file and the reason.
+    void saveSettings();
+    // The desktop session or the system ends the program: open questions are cancelled and
+    // the window closes, which saves as any close does.
+    void endOfSession();
+    // The folder of the settings, registration and sender files, for windows shown from now
+    // on; empty (the default) means the working directory at start.
+    static void setFilesFolder(const QString& folder);
 
     // Entry reactions: guidance line and caret.
     void Edit_ZipEnter();
@@ -244,6 +254,7 @@ private:
     bool dispatchKey(QWidget* target, int key);
     void guard(const std::function<void()>& reaction);
     void showPrintServerNotice();
+    mivo::ProfileContent readSettings();
 
     std::vector<Field> m_fields;
     std::vector<QWidget*> m_focusOrder;
@@ -255,4 +266,5 @@ private:
     QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
     bool m_destroyed = false;
+    bool m_settingsUnreadable = false; // reported at start, never overwritten
 };

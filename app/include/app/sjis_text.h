@@ -14,6 +14,8 @@ namespace mivo {
 std::string toSjis(const QString& text);
 // Text of CP932 bytes; bytes that are not Shift-JIS show as U+FFFD instead of failing.
 QString fromSjis(std::string_view sjis);
+// Text of CP932 bytes; bytes that are not Shift-JIS throw cp932::DecodeError.
+QString fromSjisStrict(std::string_view sjis);
 
 // Bytes the text takes in CP932; a character CP932 cannot hold counts 2.
 int sjisLength(const QString& text);

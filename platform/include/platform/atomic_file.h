@@ -3,28 +3,53 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mivo {
 
-// A file that could not be read or written. path() names it; what() is a UTF-8 sentence.
+// A file that could not be read or written. path() names it; what() is a Japanese sentence
+// naming the file and the reason; reason() is the reason alone.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::filesystem::path& path, const std::string& what)
-        : std::runtime_error(what), m_path(path) {}
+    FileError(const std::filesystem::path& path, const std::string& what,
+              const std::string& reason = {})
+        : std::runtime_error(what), m_path(path), m_reason(reason.empty() ? what : reason) {}
     const std::filesystem::path& path() const { return m_path; }
+    const std::string& reason() const { return m_reason; }
 
 private:
     std::filesystem::path m_path;
+    std::string m_reason;
 };
+
+// "<path> を読み込めません (<reason>)" and "<path> に書き込めません (<reason>)".
+FileError readError(const std::filesystem::path& path, const std::string& reason);
+FileError writeError(const std::filesystem::path& path, const std::string& reason);
+
+// The reason of a system error number, in Japanese.
+std::string describeSystemError(int err);
 
 // Replaces the file's content as one step: a temporary file in the same folder is written,
 // flushed to disk and renamed over the target, so a crash or a full disk leaves either the
-// old file or the new one. Throws FileError naming the path; the old file then stays.
+// old file or the new one. A symbolic link is followed and its target replaced, the link
+// staying. A target that is no regular file, or that is read-only, is refused. Throws
+// FileError naming the path; the old file then stays.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 // Reads a whole file. Returns false when it does not exist; throws FileError when it exists
-// but cannot be read or is larger than maxBytes.
+// but cannot be read, is no regular file (a FIFO, a device, a folder: never waited on) or is
+// larger than maxBytes.
 bool readWholeFile(const std::filesystem::path& path, std::string& content,
                    std::size_t maxBytes = 16u << 20);
+
+// Removes the temporary files that an interrupted writeFileAtomically of one of the named
+// files left in folder. Only call it while no other process writes those files. Returns how
+// many were removed.
+int removeStaleTemporaries(const std::filesystem::path& folder,
+                           const std::vector<std::string>& fileNames);
+
+// A write past the process's file-size limit then fails with an error (reported like a full
+// disk) instead of ending the process with SIGXFSZ. Process-wide; call once at start.
+void failWritesPastFileSizeLimit();
 
 } // namespace mivo

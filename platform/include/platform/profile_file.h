@@ -11,6 +11,38 @@
 
 namespace mivo {
 
+// A profile file's content read once: any number of keys are then looked up without going back
+// to the disk, and each lookup scans only the lines of its section.
+class ProfileContent {
+public:
+    explicit ProfileContent(std::string content = {});
+    // A missing file gives empty content. A file that cannot be read, that is no regular file
+    // or that is larger than maxBytes throws FileError.
+    static ProfileContent load(const std::filesystem::path& path, std::size_t maxBytes = 16u << 20);
+
+    // The semantics of ProfileFile's readers below.
+    std::optional<std::string> lookup(std::string_view section, std::string_view key) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    std::int32_t readInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+
+private:
+    struct Line {
+        std::size_t begin;  // offset in m_content
+        std::size_t length; // without the line end
+    };
+    struct Section {
+        std::size_t header;  // index of its "[name]" line
+        std::size_t endLine; // index just past its last line
+    };
+    std::string_view text(const Line& l) const { return {m_content.data() + l.begin, l.length}; }
+
+    std::string m_content;
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;
+};
+
 class ProfileFile {
 public:
     static constexpr std::size_t kMaxValueBytes = 2047;

@@ -1,0 +1,133 @@
+// Whole-file reads and atomic replacements against the odd things a folder can hold.
+#include "file_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace fixtures;
+
+namespace {
+
+std::string readFailure(const fs::path& p, std::size_t maxBytes = 16u << 20) {
+    std::string content;
+    try {
+        mivo::readWholeFile(p, content, maxBytes);
+    } catch (const mivo::FileError& e) {
+        return e.what();
+    }
+    return "read";
+}
+
+std::string writeFailure(const fs::path& p, const std::string& content) {
+    try {
+        mivo::writeFileAtomically(p, content);
+    } catch (const mivo::FileError& e) {
+        return e.what();
+    }
+    return "written";
+}
+
+} // namespace
+
+TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0); // would block a plain open
+    fs::create_directory(dir.path() / "folder");
+    spit(dir.path() / "big", std::string(100, 'a'));
+    const struct {
+        fs::path path;
+        std::size_t maxBytes;
+        std::string reason;
+    } cases[] = {
+        {dir.path() / "fifo", 1000, "通常のファイルではありません"},
+        {dir.path() / "folder", 1000, "通常のファイルではありません"},
+        {"/dev/zero", 1000, "通常のファイルではありません"}, // would never end
+        {dir.path() / "big", 99, "ファイルが大きすぎます"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readFailure(c.path, c.maxBytes),
+                  c.path.string() + " を読み込めません (" + c.reason + ")");
+    std::string content = "untouched";
+    EXPECT_FALSE(mivo::readWholeFile(dir.path() / "missing", content));
+}
+
+TEST(WriteFileAtomically, RefusesTargetsItMustNotReplace) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo", folder = dir.path() / "folder",
+                   readOnly = dir.path() / "read-only.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    spit(readOnly, "old");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(writeFailure(fifo, "x"),
+              fifo.string() + " に書き込めません (通常のファイルではありません)");
+    EXPECT_EQ(writeFailure(folder, "x"),
+              folder.string() + " に書き込めません (通常のファイルではありません)");
+    EXPECT_EQ(writeFailure(readOnly, "new"),
+              readOnly.string() + " に書き込めません (読み取り専用のファイルです)");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(slurp(readOnly), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+TEST(WriteFileAtomically, NamesTheReason) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mivo_DUZIDOR.ini";
+    spit(file, "old");
+    {
+        const FileSizeLimit limit(10);
+        EXPECT_EQ(writeFailure(file, std::string(100, 'n')),
+                  file.string() + " に書き込めません (ファイルの大きさが上限を超えます)");
+    }
+    EXPECT_EQ(slurp(file), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    const fs::path inMissing = dir.path() / "gone" / "my0.txt";
+    EXPECT_EQ(writeFailure(inMissing, "x"),
+              inMissing.string() + " に書き込めません (ファイルまたはフォルダがありません)");
+}
+
+TEST(WriteFileAtomically, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    spit(dir.path() / "real" / "settings.ini", "old");
+    ::chmod((dir.path() / "real" / "settings.ini").c_str(), 0640);
+    // A relative link, reached through a second link; and a link to a file not made yet.
+    fs::create_symlink("real/settings.ini", dir.path() / "hop");
+    fs::create_symlink(dir.path() / "hop", dir.path() / "mivo_DUZIDOR.ini");
+    fs::create_symlink("real/new.txt", dir.path() / "my0.txt");
+
+    mivo::writeFileAtomically(dir.path() / "mivo_DUZIDOR.ini", "new");
+    mivo::writeFileAtomically(dir.path() / "my0.txt", "sender");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "mivo_DUZIDOR.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "hop"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "my0.txt"));
+    EXPECT_EQ(slurp(dir.path() / "real" / "settings.ini"), "new");
+    EXPECT_EQ(slurp(dir.path() / "real" / "new.txt"), "sender");
+    EXPECT_EQ(fs::status(dir.path() / "real" / "settings.ini").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "real"), fs::directory_iterator()),
+              2);
+
+    fs::create_symlink("loop", dir.path() / "loop");
+    EXPECT_NE(writeFailure(dir.path() / "loop", "x").find("に書き込めません"), std::string::npos);
+}
+
+TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfTheNamedFiles) {
+    TempDir dir;
+    const char* ours[] = {".mivo_DUZIDOR.ini.a1B2c3", ".my0.txt.ZZZZZZ"};
+    const char* others[] = {"mivo_DUZIDOR.ini",          ".mivo_DUZIDOR.ini.a1B2c",
+                            ".mivo_DUZIDOR.ini.a1B2c3d", ".my1.txt.ZZZZZZ",
+                            ".my0.txt.ZZ-ZZZ",           ".other.ini.a1B2c3"};
+    for (const char* n : ours)
+        spit(dir.path() / n, "x");
+    for (const char* n : others)
+        spit(dir.path() / n, "x");
+    fs::create_directory(dir.path() / ".my0.txt.folder");
+    EXPECT_EQ(mivo::removeStaleTemporaries(dir.path(), {"mivo_DUZIDOR.ini", "my0.txt"}), 2);
+    for (const char* n : ours)
+        EXPECT_FALSE(fs::exists(dir.path() / n)) << n;
+    for (const char* n : others)
+        EXPECT_TRUE(fs::exists(dir.path() / n)) << n;
+    EXPECT_TRUE(fs::exists(dir.path() / ".my0.txt.folder"));
+}
