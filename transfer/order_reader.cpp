@@ -995,6 +995,7 @@ constexpr int kHonorific = 90;
 constexpr int kBlockLabelled = 80;
 constexpr int kUnlabelled = 40;
 constexpr int kKana = 10;
+constexpr int kAside = 50; // a name with 様 away from the address
 
 class Reader {
 public:
@@ -1564,9 +1565,13 @@ OrderReading Reader::finish() {
         if (i.kind != Kind::Name)
             continue;
         int score = i.score;
-        if (score < kHonorific &&
-            std::find(clusterParas.begin(), clusterParas.end(), i.para) != clusterParas.end())
+        const bool byTheAddress =
+            std::find(clusterParas.begin(), clusterParas.end(), i.para) != clusterParas.end();
+        if (score < kHonorific && byTheAddress)
             score += 20;
+        // "佐藤様" heading a mail greets its reader; the name by the address is the recipient.
+        if (score >= kHonorific && score < kLabelled && !byTheAddress && !clusterParas.empty())
+            score = kAside;
         if (score > bestScore) {
             best = &i;
             bestScore = score;
