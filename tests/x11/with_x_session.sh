@@ -74,7 +74,7 @@ engines {
 }
 active_on_launch: True
 EOF
-    ibus-daemon --panel=disable --emoji-extension=disable --config=disable ${IBUS_DEBUG:+--verbose} \
+    ibus-daemon --panel=disable --emoji-extension=disable --config=disable \
         >"$home/ibus.log" 2>&1 &
     pids+=($!)
     ok=0
