@@ -123,6 +123,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
     Form_SLIP97YPrn = new TForm_SLIP97YPrn({Label_Prn_Top, Label_Prn_Left, ComboBox_SEL, ComboBox1,
                                             &Label_PrinterIndex, &Label_CurrentDir},
                                            this);
+    wirePreview();
 
     // The printers are looked at anew when the program becomes active again (queued: after
     // that look); the print server notice follows it.

@@ -31,6 +31,7 @@ constexpr int kEnter = 13;
 constexpr int kUp = 38;
 constexpr int kF2 = 113;
 constexpr int kF7 = 118;
+constexpr int kF9 = 120;
 constexpr int kF11 = 122;
 
 int virtualKey(const QKeyEvent* e) {
@@ -44,6 +45,8 @@ int virtualKey(const QKeyEvent* e) {
         return kF2;
     case Qt::Key_F7:
         return kF7;
+    case Qt::Key_F9:
+        return kF9;
     case Qt::Key_F11:
         return kF11;
     default:
@@ -306,6 +309,9 @@ bool TForm_Main::FormKeyDown(int key) {
         return true;
     case kF7:
         SpeedButton_F7Click();
+        return true;
+    case kF9:
+        SpeedButton_F9Click();
         return true;
     case kF11:
         SpeedButton_F11Click();

@@ -77,6 +77,8 @@ TForm_SLIP97YPrn::TForm_SLIP97YPrn(const MainFields& main, QWidget* parent)
     MvNumEdit_LEFT->setOnKeyDown([this](TMvNumEdit&, int& key, Qt::KeyboardModifiers shift) {
         mivo::guarded(this, [&] { MvNumEdit_LEFTKeyDown(key, shift); });
     });
+    connect(MvNumEdit_TOP, &TMvNumEdit::OnChange, this, &TForm_SLIP97YPrn::offsetsEdited);
+    connect(MvNumEdit_LEFT, &TMvNumEdit::OnChange, this, &TForm_SLIP97YPrn::offsetsEdited);
     connect(BitBtn_MRGN, &QPushButton::clicked, this,
             [this] { mivo::guarded(this, [this] { BitBtn_MRGNClick(); }); });
 }

@@ -26,6 +26,9 @@ class QStatusBar;
 class QTabBar;
 class QToolButton;
 class TForm_SLIP97YPrn;
+namespace mivo {
+class TForm_Preview;
+}
 
 class TForm_Main : public QWidget {
     Q_OBJECT
@@ -179,6 +182,11 @@ public:
     void SpeedButton_F6Click();
     void SpeedButton_F7Click();
     void SpeedButton_F11Click();
+    // F9 "プレビュー": the page the next F11 prints, in its own window.
+    void SpeedButton_F9Click();
+    mivo::TForm_Preview* Form_Preview = nullptr;
+    // The slip exactly as the next F11 hands it to the renderer, without changing a field.
+    slip::SlipEntry nextPrintEntry() const;
 
     void BitBtn_SendMailClick();
     void BitBtn_WebHelpClick();
@@ -253,6 +261,7 @@ private:
     void untickOthers(QCheckBox* ticked, const std::vector<QCheckBox*>& set);
     bool dispatchKey(QWidget* target, int key);
     void guard(const std::function<void()>& reaction);
+    void wirePreview();
     void showPrintServerNotice();
     mivo::ProfileContent readSettings();
 

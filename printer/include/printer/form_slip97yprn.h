@@ -37,6 +37,10 @@ public:
     void MvNumEdit_TOPKeyDown(int& key, Qt::KeyboardModifiers shift);
     void MvNumEdit_LEFTKeyDown(int& key, Qt::KeyboardModifiers shift);
 
+signals:
+    // Either offset box changed, before anything is registered: a preview follows the boxes.
+    void offsetsEdited();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
