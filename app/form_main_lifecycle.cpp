@@ -172,8 +172,9 @@ mivo::ProfileContent TForm_Main::readSettings() {
 }
 
 void TForm_Main::endOfSession() {
-    // An open question or dialog would hold the close up; the session is ending, so each is
-    // answered as cancelled.
+    // No box may hold the end up: an open question or dialog is answered as cancelled, and
+    // later messages go to standard error.
+    mivo::MessageBox::stopShowing();
     for (int i = 0; i < 16; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)

@@ -1,8 +1,10 @@
 // Program entry: the command line, one instance per user, the folder the files live in, then
 // the entry window and the event loop.
+#include "app/end_signals.h"
 #include "app/form_main.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
+#include "platform/atomic_file.h"
 #include "printer/cups_platform.h"
 #include "slip/renderer.h"
 #include "widgets/fonts.h"
@@ -60,12 +62,29 @@ int main(int argc, char** argv) {
     // entry's StartupWMClass repeats).
     QGuiApplication::setDesktopFileName(QStringLiteral(MIVO_APP_ID));
     QApplication::setWindowIcon(programIcon());
+    // From here on a stop request ends through the normal shutdown, which saves the slip.
+    mivo::EndSignals endSignals;
+    mivo::failWritesPastFileSizeLimit();
 
     mivo::SingleInstance instance(mivo::appTitle());
-    if (!instance.claim()) {
-        instance.askToRaise();
+    switch (instance.claim()) {
+    case mivo::SingleInstance::Claim::Claimed:
+        break;
+    case mivo::SingleInstance::Claim::Raised:
         return 0;
+    case mivo::SingleInstance::Claim::NotAnswered:
+        mivo::MessageBox::error(
+            nullptr,
+            QStringLiteral("%1 は既に起動していますが、応答しません").arg(mivo::appTitle()));
+        return 1;
+    case mivo::SingleInstance::Claim::Unavailable:
+        // Better two instances than none: start, and say why the check was skipped.
+        std::fprintf(stderr, "%s\n", instance.problem().toLocal8Bit().constData());
+        break;
     }
+    // A start from now on waits for this instance's lock instead of asking a closing window.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance,
+                     &mivo::SingleInstance::stopListening);
 
     // Start-up reads and writes its files in the working folder.
     if (const QString problem = mivo::enterFilesFolder(options.folder); !problem.isEmpty()) {
@@ -88,7 +107,19 @@ int main(int argc, char** argv) {
         form.raise();
         form.activateWindow();
     });
+    bool ending = false;
+    QObject::connect(&endSignals, &mivo::EndSignals::endRequested, &form, [&form, &ending] {
+        ending = true;
+        form.endOfSession();
+        QCoreApplication::exit(0); // also ends the loops of boxes that were open
+    });
+    // The session manager may end the program without another word after this: save now.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form] { mivo::guarded(&form, [&form] { form.saveSettings(); }); });
     form.show();
+    // A stop that came while start-up was still showing the window: the loop never starts.
+    if (ending)
+        return 0;
 
     // For the start-up benchmark only: end as soon as the window has been shown.
     if (qEnvironmentVariableIntValue("MIVO_QUIT_AFTER_SHOW") == 1)

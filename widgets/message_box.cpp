@@ -4,11 +4,14 @@
 #include <QPushButton>
 #include <QQueue>
 
+#include <cstdio>
+
 namespace mivo {
 namespace {
 
 struct Script {
     bool on = false;
+    bool stopped = false;
     QQueue<bool> answers;
     QList<MessageBox::Shown> shown;
 };
@@ -29,6 +32,8 @@ bool MessageBox::ask(QWidget* parent, const QString& text) {
         script().shown.append({Kind::Question, text});
         return !script().answers.isEmpty() && script().answers.dequeue();
     }
+    if (script().stopped)
+        return false;
     QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
@@ -43,6 +48,10 @@ void MessageBox::inform(QWidget* parent, const QString& text) {
         script().shown.append({Kind::Notice, text});
         return;
     }
+    if (script().stopped) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
@@ -53,9 +62,17 @@ void MessageBox::error(QWidget* parent, const QString& text) {
         script().shown.append({Kind::Error, text});
         return;
     }
+    if (script().stopped) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, appTitle(), text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
+}
+
+void MessageBox::stopShowing() {
+    script().stopped = true;
 }
 
 void MessageBox::setScripted(bool on) {

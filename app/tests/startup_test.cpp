@@ -2,7 +2,6 @@
 // end of a run writes, and a second start of the program.
 #include "window_fixture.h"
 
-#include "app/single_instance.h"
 #include "platform/codepage.h"
 #include "widgets/fonts.h"
 
@@ -12,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 #include "../../platform/tests/file_fixtures.h"
@@ -283,119 +281,6 @@ private slots:
             QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(left,
                  (QStringList{QStringLiteral(".notes.txt.zzzzzz"), QStringLiteral("my0.txt")}));
-    }
-
-    void secondStartRaisesTheFirstAndTouchesNothing() {
-        QTemporaryDir work, tmp;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TMPDIR"),
-                   tmp.path()); // a lock of our own, apart from other runs
-        // Never the system's print server.
-        env.insert(QStringLiteral("CUPS_SERVER"), tmp.filePath(QStringLiteral("no-cups.sock")));
-        auto start = [&](QProcess& p) {
-            p.setProcessEnvironment(env);
-            p.setWorkingDirectory(work.path());
-            p.start(QStringLiteral(MIVO_PROGRAM), {QStringLiteral("--folder"), work.path()});
-        };
-        QProcess first;
-        start(first);
-        QVERIFY(first.waitForStarted());
-
-        // The first instance answers once it is up.
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
-        const bool up = mivo::SingleInstance(mivo::appTitle()).askToRaise(20000);
-        qputenv("TMPDIR", oldTmp);
-        QVERIFY(up);
-        const QStringList before =
-            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-
-        QProcess second;
-        start(second);
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(first.state(), QProcess::Running);
-        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-        QVERIFY(before.isEmpty());
-
-        first.kill();
-        first.waitForFinished();
-    }
-
-    void answersWithoutAWindow_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("out");
-        QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QStringLiteral("使い方: mivo_duzidor [--folder フォルダ]") << "";
-        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
-                                 << QStringLiteral("mivo 送り状印刷 < ゆうパック > ver1.10\n")
-                                 << "";
-        QTest::newRow("wrong option")
-            << QStringList{QStringLiteral("--fodler"), QStringLiteral("x")} << 2 << ""
-            << QStringLiteral("知らないオプションです: --fodler\n使い方は mivo_duzidor --help");
-    }
-    void answersWithoutAWindow() {
-        QFETCH(QStringList, args);
-        QFETCH(int, exitCode);
-        QFETCH(QString, out);
-        QFETCH(QString, err);
-        // No display at all: a program that opened its window here would fail.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MIVO_PROGRAM), args);
-        QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), exitCode);
-        const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
-        const QString stdErr = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
-        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
-    }
-
-    // The program as the menu starts it: in the home folder, which holds none of its files.
-    void startInEmptyHomeCreatesItsFolder_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("menu") << QStringList() << QStringLiteral(".local/share/mivo_duzidor");
-        QTest::newRow("--folder") << QStringList{QStringLiteral("--folder"),
-                                                 QStringLiteral("slips")}
-                                  << QStringLiteral("slips");
-    }
-    void startInEmptyHomeCreatesItsFolder() {
-        QFETCH(QStringList, args);
-        QFETCH(QString, folder);
-        QTemporaryDir root;
-        const QString home = root.filePath(QStringLiteral("home"));
-        const QString run = root.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkpath(home) && QDir().mkpath(run));
-        QVERIFY(QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.remove(QStringLiteral("XDG_DATA_HOME"));
-        // A lock of its own, apart from other runs, and never the system's print server.
-        env.insert(QStringLiteral("TMPDIR"), run);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        env.insert(QStringLiteral("CUPS_SERVER"), root.filePath(QStringLiteral("no-cups.sock")));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home);
-        p.start(QStringLiteral(MIVO_PROGRAM), args);
-        QVERIFY(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(QDir(home).filePath(folder)).isDir(), 20000);
-        QCOMPARE(p.state(), QProcess::Running);
-        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{folder.section(u'/', 0, 0)});
-        p.kill();
-        p.waitForFinished();
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // One running instance per user: the first start holds a lock and listens; a later start asks
 // it to bring its entry window forward and ends without opening a window or touching a file.
+// Lock and socket live in the user's private runtime folder, where no other account can put
+// a file that would block every start.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -13,21 +15,44 @@ namespace mivo {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // key identifies the program; the user and the system's temporary folder complete it.
+    // key identifies the program; the user's runtime folder completes it.
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the one instance; it then listens for later starts.
-    bool claim();
+    enum class Claim {
+        Claimed,     // this process is the one instance and listens for later starts
+        Raised,      // another instance runs and was asked to come forward
+        NotAnswered, // another instance holds the lock but did not answer in time
+        Unavailable, // no lock can be taken here (see problem()): start without one
+    };
+    // Takes the lock, or asks its holder to come forward. An instance that is still starting
+    // or already ending is waited for up to timeoutMs: a start right after the previous
+    // instance closed runs.
+    Claim claim(int timeoutMs = 10000);
+    // Why the lock could not be taken (Unavailable), in Japanese.
+    QString problem() const { return m_problem; }
+
     // From a later start: ask the running instance to come forward. False when it could not
     // be reached.
     bool askToRaise(int timeoutMs = 2000) const;
+    // On the way out: later starts stop asking this instance and wait for its lock instead.
+    void stopListening();
+
+    // The user's private runtime folder: $XDG_RUNTIME_DIR when it is a folder of this user
+    // that no one else may enter, otherwise a private folder made in the user's cache folder.
+    // Empty when neither can be had.
+    static QString runtimeFolder();
+    QString lockFilePath() const;
 
 signals:
     void raiseRequested();
 
 private:
+    bool askOnce(int timeoutMs) const;
+
+    QString m_folder;
     QString m_name;
+    QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

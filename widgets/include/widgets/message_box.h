@@ -30,6 +30,11 @@ public:
     // Error with the stop icon, button "OK".
     static void error(QWidget* parent, const QString& text);
 
+    // The program is being ended from outside (the session ends): from now on no box is shown
+    // that could hold it up. Questions are answered "いいえ(&N)"; notices and errors go to
+    // standard error.
+    static void stopShowing();
+
     // Test hooks. While scripted, no box is shown: each question takes the next queued answer
     // (No when the queue is empty) and every box is recorded.
     static void setScripted(bool on);
