@@ -377,6 +377,12 @@ void TMvPrinter::EndDoc() {
     job->finish();
 }
 
+void TMvPrinter::NewPage() {
+    if (!m_job)
+        throw std::runtime_error("TMvPrinter.NewPage: Printer is not currently printing");
+    m_job->newPage();
+}
+
 QPainter* TMvPrinter::GetCanvas() {
     return m_job ? m_job->painter() : nullptr;
 }

@@ -109,6 +109,7 @@ public:
         : m_platform(platform), m_printer(std::move(printer)), m_mode(mode), m_title(title),
           m_page(platform.pageGeometry(m_printer, mode), title) {}
     QPainter* painter() override { return m_page.painter(); }
+    void newPage() override { m_page.newPage(); }
     void abort() override {}
     void finish() override { m_platform.submitPdf(m_printer, m_mode, m_title, m_page.finish()); }
 

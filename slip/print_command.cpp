@@ -35,17 +35,32 @@ void renderSlipPage(const TMv_d97_Dot& renderer, const SlipEntry& entry, QPainte
 }
 
 void printSlipJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, const SlipEntry& entry) {
+    printSlipsJob(printer, renderer, 1, [&](int) { return entry; });
+}
+
+bool printSlipsJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, int count,
+                   const SlipSource& slipAt, const PageProgress& progress) {
     // Dots and point sizes are the device's own, not the scale-corrected figures.
     mvprn::Resolution dpi;
     printer.GetResolution(dpi.x, dpi.y);
     printer.BeginDoc(jobTitle());
     try {
-        renderSlipPage(renderer, entry, *printer.GetCanvas(), dpi);
+        for (int page = 0; page < count; ++page) {
+            if (page > 0)
+                printer.NewPage();
+            // Each page gets a fresh surface, as each slip of a single print does.
+            renderSlipPage(renderer, slipAt(page), *printer.GetCanvas(), dpi);
+            if (progress && !progress(page + 1)) {
+                printer.AbortDoc();
+                return false;
+            }
+        }
     } catch (...) {
         printer.AbortDoc();
         throw;
     }
     printer.EndDoc();
+    return true;
 }
 
 } // namespace slip

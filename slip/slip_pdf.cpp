@@ -6,11 +6,13 @@
 #include "slip/print_command.h"
 #include "slip/slip_types.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace slip {
@@ -167,6 +169,26 @@ QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, in
         drawFormOutlines(*page.painter(), entry, a4.dpi);
     renderSlipPage(renderer, entry, *page.painter(), a4.dpi);
     return page.finish();
+}
+
+QByteArray renderSlipsPdf(const TMv_d97_Dot& renderer, int count,
+                          const std::function<SlipEntry(int page)>& slipAt, int dpi) {
+    mvprn::PageGeometry a4;
+    a4.dpi = {dpi, dpi};
+    mvprn::PdfPage page(a4, jobTitle());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            page.newPage();
+        renderSlipPage(renderer, slipAt(i), *page.painter(), a4.dpi);
+    }
+    return page.finish();
+}
+
+void writeSlipsPdf(const TMv_d97_Dot& renderer, int count,
+                   const std::function<SlipEntry(int page)>& slipAt, int dpi, QIODevice& out) {
+    const QByteArray pdf = renderSlipsPdf(renderer, count, slipAt, dpi);
+    if (out.write(pdf) != pdf.size())
+        throw std::runtime_error("cannot write the PDF: " + out.errorString().toStdString());
 }
 
 } // namespace slip

@@ -8,12 +8,9 @@
 
 namespace mivo::test {
 
-PdfWords pdfWords(const QString& pdfPath) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+namespace {
+
+PdfWords parsePage(const QString& out) {
     PdfWords result;
     static const QRegularExpression page(
         QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
@@ -30,6 +27,33 @@ PdfWords pdfWords(const QString& pdfPath) {
                                 m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
     }
     return result;
+}
+
+QString bboxText(const QString& pdfPath) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+PdfWords pdfWords(const QString& pdfPath) {
+    const QString out = bboxText(pdfPath);
+    return out.isEmpty() ? PdfWords{} : parsePage(out);
+}
+
+QList<PdfWords> pdfPages(const QString& pdfPath) {
+    QList<PdfWords> pages;
+    const QString out = bboxText(pdfPath);
+    // Each page's words follow its <page> element.
+    for (qsizetype at = out.indexOf(QStringLiteral("<page ")); at >= 0;) {
+        const qsizetype next = out.indexOf(QStringLiteral("<page "), at + 1);
+        pages.push_back(parsePage(out.mid(at, next < 0 ? -1 : next - at)));
+        at = next;
+    }
+    return pages;
 }
 
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,

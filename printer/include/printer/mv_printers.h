@@ -94,6 +94,8 @@ public:
     void BeginDoc(const QString& title);
     void AbortDoc();
     void EndDoc();
+    // Ends the page of the running job and starts its next one.
+    void NewPage();
     // What the page is drawn on; only while a job runs (nullptr otherwise).
     QPainter* GetCanvas();
 

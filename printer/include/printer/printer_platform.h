@@ -93,6 +93,8 @@ class PageJob {
 public:
     virtual ~PageJob() = default;
     virtual QPainter* painter() = 0;
+    // Ends the page and starts the next one of the same job.
+    virtual void newPage() = 0;
     // Ends the page and hands it over; throws PrinterSystemError (or mivo::FileError) when it
     // cannot be delivered, and then nothing has been delivered.
     virtual void finish() = 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QPainter;
@@ -38,5 +39,18 @@ void renderSlipPage(const TMv_d97_Dot& renderer, const SlipEntry& entry, QPainte
 // BeginDoc, the renderer on the job's page, EndDoc. Any failure after BeginDoc aborts the job,
 // so nothing reaches the printer, and is raised again unchanged.
 void printSlipJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, const SlipEntry& entry);
+
+// Gives the slip of page i (from 0); called once per page, in order, so slips can be made as
+// they are printed rather than held.
+using SlipSource = std::function<SlipEntry(int page)>;
+// Told after each page is drawn (pages done so far); false stops the job before it is
+// submitted.
+using PageProgress = std::function<bool(int pagesDone)>;
+
+// count slips as the pages of one job, each drawn like a single slip. Returns false when
+// progress stopped it: the job is then aborted and nothing reaches the printer. Failures abort
+// the job too and are raised again unchanged.
+bool printSlipsJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, int count,
+                   const SlipSource& slipAt, const PageProgress& progress = {});
 
 } // namespace slip

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
+
+class QIODevice;
 
 namespace slip {
 
@@ -32,5 +35,15 @@ PdfSlip slipFromJson(const QByteArray& json);
 // outlines, over the form's box outlines.
 QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi,
                          bool outlines = false);
+
+// count slips as the pages of one such PDF; slipAt(i) gives page i when it is drawn.
+QByteArray renderSlipsPdf(const TMv_d97_Dot& renderer, int count,
+                          const std::function<SlipEntry(int page)>& slipAt, int dpi);
+
+// count slips as the pages of one such PDF, the same page a print job gets, written to out.
+// slipAt(i) gives page i when it is drawn, so no slip and no drawn page is held: only the
+// PDF's bytes are, a few kilobytes a page.
+void writeSlipsPdf(const TMv_d97_Dot& renderer, int count,
+                   const std::function<SlipEntry(int page)>& slipAt, int dpi, QIODevice& out);
 
 } // namespace slip

@@ -21,6 +21,9 @@ struct PdfWords {
 // Empty (no words, no page width) when pdftotext cannot read the file.
 PdfWords pdfWords(const QString& pdfPath);
 
+// The same for every page, in page order; empty when pdftotext cannot read the file.
+QList<PdfWords> pdfPages(const QString& pdfPath);
+
 // Empty when a word that starts text lies within tolerance points of (x, y) across and down,
 // else a message saying how far the nearest one is. pdftotext may split a Japanese line into
 // several words: the first one starts it.

@@ -1,0 +1,82 @@
+// mivo_batch: a Shift-JIS order export to one PDF, a page per printable row, the others named.
+#include "test_support/pdf_words.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+class BatchToolTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPrintableRowIsOnePageAndTheRefusedOnesAreNamed() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("slips.pdf"));
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MIVO_BATCH),
+                {QStringLiteral(MIVO_BATCH_FIXTURES "/three_orders_sjis.csv"),
+                 QStringLiteral("--type"), QStringLiteral("0"), QStringLiteral("--out"), out,
+                 QStringLiteral("--date"), QStringLiteral("2026/12/06"), QStringLiteral("--top"),
+                 QStringLiteral("15"), QStringLiteral("--left"), QStringLiteral("-20")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        // The refused row starts on line 5: the row before it holds a line break.
+        QVERIFY2(err.contains(QStringLiteral("5行目: 郵便番号がありません\n")), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("行目")), 1);
+
+        const QList<mivo::test::PdfWords> pages = mivo::test::pdfPages(out);
+        QCOMPARE(pages.size(), 2);
+        struct Item {
+            int page;
+            QString text;
+            int x, y; // layout units of ﾕ00712
+        };
+        const Item items[] = {
+            {0, QStringLiteral("1"), 315, 65},
+            {0, QStringLiteral("東京都千代田区丸の内1-1"), 290, 155},
+            {0, QStringLiteral("丸ビル"), 290, 220},
+            {0, QStringLiteral("山田太郎"), 300, 280},
+            {0, QStringLiteral("クッキー"), 750, 310},
+            {0, QStringLiteral("24"), 810, 136},
+            {0, QStringLiteral("○"), 740, 200}, // 午前中
+            {1, QStringLiteral("5"), 315, 65},
+            {1, QStringLiteral("大阪府大阪市北区梅田3-1-1"), 290, 155},
+            {1, QStringLiteral("サウスゲート"), 290, 220},
+            {1, QStringLiteral("鈴木"), 300, 280},
+        };
+        constexpr int dpi = 600;
+        for (const Item& it : items) {
+            const double x = (std::round(it.x * dpi / 160.0) - 20) * 72.0 / dpi;
+            const double y = (std::round(it.y * dpi / 160.0) + 15) * 72.0 / dpi;
+            const QString miss =
+                mivo::test::misplacement(pages[it.page].words, it.text, x, y, 72.0 / dpi);
+            QVERIFY2(miss.isEmpty(),
+                     qPrintable(QStringLiteral("page %1: ").arg(it.page + 1) + miss));
+        }
+        for (const auto& w : pages[1].words)
+            QVERIFY2(w.text != QStringLiteral("山田太郎"), "page 2 holds page 1's slip");
+    }
+
+    void nothingPrintableWritesNothing() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.csv"));
+        const QString out = dir.filePath(QStringLiteral("slips.pdf"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("氏名,郵便番号\n山田,\n");
+        f.close();
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MIVO_BATCH),
+                {in, QStringLiteral("--type"), QStringLiteral("1"), QStringLiteral("--out"), out});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(!QFile::exists(out));
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchToolTest)
+#include "batch_tool_test.moc"

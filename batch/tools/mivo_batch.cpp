@@ -1,0 +1,175 @@
+// mivo_batch FILE.csv --type N --out slips.pdf [options]
+// Renders every printable row of an order export as one page of one PDF, through the same
+// renderer the printer gets. Rows that cannot be printed are named on standard error.
+#include "batch/csv.h"
+#include "batch/mapping.h"
+#include "batch/slips.h"
+#include "platform/atomic_file.h"
+#include "senders/sender_file.h"
+#include "slip/slip_pdf.h"
+#include "slip/slip_types.h"
+#include "widgets/fonts.h"
+
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mivo_batch FILE.csv --type N --out OUT.pdf [--dpi D] [--date YYYY/MM/DD]\n"
+    "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
+    "  --type N    slip type 0-5 in the order of the window's list\n"
+    "Exit status: 0 every row printed, 2 some rows refused (listed on standard error; the PDF\n"
+    "holds the others), 1 nothing written.\n";
+
+struct Options {
+    std::string input, output;
+    int type = -1;
+    int dpi = 600;
+    std::optional<std::chrono::year_month_day> date;
+    std::string sender;
+    bool ordererAsSender = false;
+    int top = 0, left = 0;
+};
+
+int number(const char* text, const char* what) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < -100000 || v > 100000)
+        throw std::runtime_error(std::string(what) + " must be a whole number: " + text);
+    return static_cast<int>(v);
+}
+
+Options parseArguments(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--type") {
+            o.type = number(value(), "--type");
+        } else if (a == "--out") {
+            o.output = value();
+        } else if (a == "--dpi") {
+            o.dpi = number(value(), "--dpi");
+        } else if (a == "--date") {
+            int y = 0;
+            unsigned m = 0, d = 0;
+            const char* v = value();
+            if (std::sscanf(v, "%4d/%2u/%2u", &y, &m, &d) != 3)
+                throw std::runtime_error(std::string("--date must be YYYY/MM/DD: ") + v);
+            o.date = std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
+            if (!o.date->ok())
+                throw std::runtime_error(std::string("--date is no date: ") + v);
+        } else if (a == "--sender") {
+            o.sender = value();
+        } else if (a == "--orderer-as-sender") {
+            o.ordererAsSender = true;
+        } else if (a == "--top") {
+            o.top = number(value(), "--top");
+        } else if (a == "--left") {
+            o.left = number(value(), "--left");
+        } else if (!a.empty() && a[0] != '-' && o.input.empty()) {
+            o.input = a;
+        } else {
+            throw std::runtime_error("unknown argument " + a);
+        }
+    }
+    if (o.input.empty() || o.output.empty())
+        throw std::runtime_error("FILE.csv and --out are required");
+    if (o.type < 0 || o.type >= slip::kSlipTypeCount)
+        throw std::runtime_error("--type must be a slip type from 0 to 5");
+    if (o.dpi < 36 || o.dpi > 4800)
+        throw std::runtime_error("--dpi must be between 36 and 4800");
+    return o;
+}
+
+slip::SlipEntry baseSlip(const Options& o) {
+    slip::SlipEntry e;
+    e.ComboBox_SELIndex = o.type;
+    e.ComboBox_SEL = slip::slipTypes()[static_cast<std::size_t>(o.type)].sjis;
+    e.DateTimePicker_1 = o.date ? *o.date
+                                : std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(
+                                      std::chrono::system_clock::now())};
+    if (!o.sender.empty()) {
+        const senders::SenderProfile s = senders::load(o.sender);
+        e.Edit_MyZip = s.lines[0];
+        e.Edit_MyADD1 = s.lines[1];
+        e.Edit_MyADD2 = s.lines[2];
+        e.Edit_My = s.lines[3];
+        e.Edit_MyTEL = s.lines[4];
+    }
+    e.Label_dpix = e.Label_dpiy = std::to_string(o.dpi);
+    e.Label_Prn_Top = std::to_string(o.top);
+    e.Label_Prn_Left = std::to_string(o.left);
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parseArguments(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mivo_batch: %s\n%s", e.what(), kUsage);
+        return 1;
+    }
+    // Never needs a screen; fonts and PDF output work on the offscreen platform everywhere.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    mivo::registerFontSubstitutions();
+    try {
+        std::string bytes;
+        if (!mivo::readWholeFile(options.input, bytes, std::size_t{1} << 30))
+            throw std::runtime_error(options.input + ": no such file");
+        const batch::Table table = batch::readTable(bytes);
+        bytes.clear();
+        // The corrections made in the window's import dialog, from the current folder.
+        const batch::Mapping mapping = batch::mappingFor(
+            batch::MappingMemory(std::string(batch::MappingMemory::kFileName)), table.header);
+        const slip::SlipEntry base = baseSlip(options);
+
+        std::vector<std::size_t> printable;
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            const batch::SlipRow row =
+                batch::toSlip(table.rows[i], mapping, base, options.ordererAsSender);
+            if (row.printable())
+                printable.push_back(i);
+            for (const std::string& why : row.problems)
+                std::fprintf(stderr, "%zu行目: %s\n", row.line, why.c_str());
+        }
+        if (printable.empty())
+            throw std::runtime_error("no row can be printed; nothing written");
+
+        QSaveFile out(QString::fromLocal8Bit(options.output));
+        if (!out.open(QIODevice::WriteOnly))
+            throw std::runtime_error(options.output + ": " + out.errorString().toStdString());
+        slip::writeSlipsPdf(
+            slip::TMv_d97_Dot{}, static_cast<int>(printable.size()),
+            [&](int page) {
+                return batch::toSlip(table.rows[printable[static_cast<std::size_t>(page)]], mapping,
+                                     base, options.ordererAsSender)
+                    .entry;
+            },
+            options.dpi, out);
+        if (!out.commit())
+            throw std::runtime_error(options.output + ": " + out.errorString().toStdString());
+        std::printf("%zu / %zu 行を %s に出力しました\n", printable.size(), table.rows.size(),
+                    options.output.c_str());
+        return printable.size() == table.rows.size() ? 0 : 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mivo_batch: %s\n", e.what());
+        return 1;
+    }
+}
