@@ -30,6 +30,7 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kUp = 38;
 constexpr int kF2 = 113;
+constexpr int kF5 = 116;
 constexpr int kF7 = 118;
 constexpr int kF9 = 120;
 constexpr int kF11 = 122;
@@ -43,6 +44,8 @@ int virtualKey(const QKeyEvent* e) {
         return kUp;
     case Qt::Key_F2:
         return kF2;
+    case Qt::Key_F5:
+        return kF5;
     case Qt::Key_F7:
         return kF7;
     case Qt::Key_F9:
@@ -120,6 +123,8 @@ void TForm_Main::wireFields() {
             [this] { guard([&] { BitBtn_WebHelpClick(); }); });
     connect(SpeedButton_F2, &QPushButton::clicked, this,
             [this] { guard([&] { SpeedButton_F2Click(); }); });
+    connect(SpeedButton_F5, &QPushButton::clicked, this,
+            [this] { guard([&] { SpeedButton_F5Click(); }); });
     connect(SpeedButton_F6, &QPushButton::clicked, this,
             [this] { guard([&] { SpeedButton_F6Click(); }); });
     connect(SpeedButton_F7, &QPushButton::clicked, this,
@@ -306,6 +311,9 @@ bool TForm_Main::FormKeyDown(int key) {
         return true;
     case kUp:
         focusNext(QApplication::focusWidget(), false);
+        return true;
+    case kF5:
+        SpeedButton_F5Click();
         return true;
     case kF7:
         SpeedButton_F7Click();

@@ -138,6 +138,8 @@ void TForm_Main::FormShow() {
     SpeedButton_F2->setEnabled(true);
     SpeedButton_F11->setText(QStringLiteral("印刷"));
     SpeedButton_F11->setEnabled(true);
+    SpeedButton_F5->setText(QStringLiteral("CSV取込"));
+    SpeedButton_F5->setEnabled(true);
     ComboBox_SELChange();
     SpeedButton_readMyClick();
 

@@ -187,6 +187,8 @@ public:
     mivo::TForm_Preview* Form_Preview = nullptr;
     // The slip exactly as the next F11 hands it to the renderer, without changing a field.
     slip::SlipEntry nextPrintEntry() const;
+    // "CSV取込": a day's orders from a file, printed as one job (form_csv_import.h).
+    void SpeedButton_F5Click();
 
     void BitBtn_SendMailClick();
     void BitBtn_WebHelpClick();

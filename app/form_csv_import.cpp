@@ -1,0 +1,330 @@
+#include "app/form_csv_import.h"
+
+#include "app/sjis_text.h"
+#include "platform/atomic_file.h"
+#include "printer/mv_printers.h"
+#include "slip/print_command.h"
+#include "slip/renderer.h"
+#include "widgets/message_box.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<QString(const QString&)>& fileChooser() {
+    static std::function<QString(const QString&)> chooser;
+    return chooser;
+}
+
+QString u8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+enum RowColumn { kCheck, kState, kZip, kAdd1, kAdd2, kName, kTel, kGoods, kRowColumns };
+
+const QColor kRefused(255, 228, 225);
+const QColor kPrinted(228, 240, 228);
+
+} // namespace
+
+void TForm_CsvImport::setFileChooser(std::function<QString(const QString&)> chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QString& folder,
+                                 QWidget* parent)
+    : QDialog(parent), m_base(std::move(base)), m_folder(folder) {
+    setObjectName(QStringLiteral("Form_CsvImport"));
+    setWindowTitle(QStringLiteral("CSV取込"));
+    resize(900, 600);
+
+    Label_File = new QLabel(QStringLiteral("ファイルを開いてください"), this);
+    Label_File->setObjectName(QStringLiteral("Label_File"));
+    Button_Open = new QPushButton(QStringLiteral("ファイルを開く..."), this);
+    Button_Open->setObjectName(QStringLiteral("Button_Open"));
+    CheckBox_Orderer = new QCheckBox(QStringLiteral("注文者をご依頼主として印刷"), this);
+    CheckBox_Orderer->setObjectName(QStringLiteral("CheckBox_Orderer"));
+    CheckBox_Orderer->setToolTip(
+        QStringLiteral("チェックすると、注文者の列がある行は注文者をご依頼主として印刷します"));
+
+    Table_Mapping = new QTableWidget(0, 3, this);
+    Table_Mapping->setObjectName(QStringLiteral("Table_Mapping"));
+    Table_Mapping->setHorizontalHeaderLabels(
+        {QStringLiteral("列の見出し"), QStringLiteral("1行目の内容"), QStringLiteral("割り当て")});
+    Table_Mapping->horizontalHeader()->setStretchLastSection(true);
+    Table_Mapping->verticalHeader()->hide();
+    Table_Mapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Table_Rows = new QTableWidget(0, kRowColumns, this);
+    Table_Rows->setObjectName(QStringLiteral("Table_Rows"));
+    Table_Rows->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("状態"),
+                                           QStringLiteral("郵便番号"), QStringLiteral("おところ①"),
+                                           QStringLiteral("おところ②"), QStringLiteral("おなまえ"),
+                                           QStringLiteral("でんわ"), QStringLiteral("品名")});
+    Table_Rows->horizontalHeader()->setStretchLastSection(true);
+    Table_Rows->verticalHeader()->hide();
+    Table_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    Button_All = new QPushButton(QStringLiteral("すべて選択"), this);
+    Button_All->setObjectName(QStringLiteral("Button_All"));
+    Button_None = new QPushButton(QStringLiteral("選択解除"), this);
+    Button_None->setObjectName(QStringLiteral("Button_None"));
+    Button_Print = new QPushButton(QStringLiteral("印刷"), this);
+    Button_Print->setObjectName(QStringLiteral("Button_Print"));
+    Button_Close = new QPushButton(QStringLiteral("閉じる"), this);
+    Button_Close->setObjectName(QStringLiteral("Button_Close"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Button_Open);
+    top->addWidget(Label_File, 1);
+    top->addWidget(CheckBox_Orderer);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(Table_Mapping);
+    split->addWidget(Table_Rows);
+    split->setStretchFactor(1, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Button_All);
+    bottom->addWidget(Button_None);
+    bottom->addStretch(1);
+    bottom->addWidget(Button_Print);
+    bottom->addWidget(Button_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    layout->addLayout(bottom);
+
+    connect(Button_Open, &QPushButton::clicked, this,
+            [this] { guard([&] { Button_OpenClick(); }); });
+    connect(Button_Print, &QPushButton::clicked, this,
+            [this] { guard([&] { Button_PrintClick(); }); });
+    connect(Button_Close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button_All, &QPushButton::clicked, this, [this] {
+        for (int r = 0; r < Table_Rows->rowCount(); ++r)
+            setChecked(r, true);
+    });
+    connect(Button_None, &QPushButton::clicked, this, [this] {
+        for (int r = 0; r < Table_Rows->rowCount(); ++r)
+            setChecked(r, false);
+    });
+    connect(CheckBox_Orderer, &QCheckBox::toggled, this, [this] { guard([&] { evaluate(); }); });
+    connect(Table_Rows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling || item->column() != kCheck)
+            return;
+        m_unchecked[static_cast<std::size_t>(item->row())] = item->checkState() != Qt::Checked;
+    });
+    Button_Print->setEnabled(false);
+}
+
+void TForm_CsvImport::guard(const std::function<void()>& reaction) {
+    mivo::guarded(this, reaction);
+}
+
+void TForm_CsvImport::Button_OpenClick() {
+    const QString path = fileChooser()
+                             ? fileChooser()(m_folder)
+                             : QFileDialog::getOpenFileName(
+                                   this, QStringLiteral("CSVファイルを開く"), m_folder,
+                                   QStringLiteral("CSV / TSV (*.csv *.tsv *.txt);;すべて (*)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool TForm_CsvImport::openFile(const QString& path) {
+    std::string bytes;
+    try {
+        if (!mivo::readWholeFile(fsPath(path), bytes, std::size_t{256} << 20))
+            throw std::runtime_error(QStringLiteral("%1 がありません").arg(path).toStdString());
+        batch::Table table = batch::readTable(bytes);
+        if (table.header.empty())
+            throw std::runtime_error(QStringLiteral("%1 は空です").arg(path).toStdString());
+        m_table = std::move(table);
+    } catch (const std::exception& e) {
+        mivo::MessageBox::inform(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    const batch::MappingMemory memory(
+        fsPath(m_folder + QChar(u'/') + u8(batch::MappingMemory::kFileName)));
+    m_mapping = batch::mappingFor(memory, m_table.header);
+    m_printed.assign(m_table.rows.size(), false);
+    m_unchecked.assign(m_table.rows.size(), false);
+    Label_File->setText(
+        QStringLiteral("%1（%2、%3 件）")
+            .arg(QFileInfo(path).fileName(), u8(batch::encodingName(m_table.encoding)))
+            .arg(m_table.rows.size()));
+    fillMapping();
+    evaluate();
+    return true;
+}
+
+void TForm_CsvImport::fillMapping() {
+    Table_Mapping->setRowCount(static_cast<int>(m_table.header.size()));
+    for (int c = 0; c < static_cast<int>(m_table.header.size()); ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        Table_Mapping->setItem(c, 0, new QTableWidgetItem(u8(m_table.header[i])));
+        const QString sample = m_table.rows.empty() || i >= m_table.rows.front().cells.size()
+                                   ? QString()
+                                   : u8(m_table.rows.front().cells[i]).simplified();
+        Table_Mapping->setItem(c, 1, new QTableWidgetItem(sample));
+        auto* box = new QComboBox(Table_Mapping);
+        box->setObjectName(QStringLiteral("ComboBox_Column%1").arg(c));
+        for (int k = 0; k < batch::kColumnKinds; ++k)
+            box->addItem(u8(batch::columnLabel(static_cast<batch::Column>(k))), k);
+        box->setCurrentIndex(static_cast<int>(m_mapping[i]));
+        connect(box, &QComboBox::activated, this, [this, c, box](int index) {
+            guard([&] { setColumn(c, static_cast<batch::Column>(box->itemData(index).toInt())); });
+        });
+        Table_Mapping->setCellWidget(c, 2, box);
+    }
+    Table_Mapping->resizeColumnsToContents();
+}
+
+void TForm_CsvImport::setColumn(int column, batch::Column kind) {
+    m_mapping.at(static_cast<std::size_t>(column)) = kind;
+    if (auto* box = qobject_cast<QComboBox*>(Table_Mapping->cellWidget(column, 2)))
+        box->setCurrentIndex(static_cast<int>(kind));
+    evaluate();
+    // Remembered for the next file with the same columns; a failed write loses only that.
+    const QString file = m_folder + QChar(u'/') + u8(batch::MappingMemory::kFileName);
+    try {
+        batch::MappingMemory(fsPath(file)).remember(m_table.header, m_mapping);
+    } catch (const mivo::FileError& e) {
+        mivo::MessageBox::inform(this, QStringLiteral("列の割り当てを %1 に保存できません (%2)")
+                                           .arg(file, QString::fromUtf8(e.what())));
+    }
+}
+
+void TForm_CsvImport::evaluate() {
+    const slip::SlipEntry base = m_base();
+    m_rows.clear();
+    m_rows.reserve(m_table.rows.size());
+    for (const batch::Record& r : m_table.rows)
+        m_rows.push_back(batch::toSlip(r, m_mapping, base, CheckBox_Orderer->isChecked()));
+    fillRows();
+}
+
+void TForm_CsvImport::fillRows() {
+    m_filling = true;
+    Table_Rows->setRowCount(static_cast<int>(m_rows.size()));
+    for (int r = 0; r < static_cast<int>(m_rows.size()); ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        const batch::SlipRow& row = m_rows[i];
+        const slip::SlipEntry& e = row.entry;
+        auto* check = new QTableWidgetItem(QString::number(row.line));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (row.printable())
+            flags |= Qt::ItemIsUserCheckable;
+        check->setFlags(flags);
+        check->setCheckState(row.printable() && !m_printed[i] && !m_unchecked[i] ? Qt::Checked
+                                                                                 : Qt::Unchecked);
+        Table_Rows->setItem(r, kCheck, check);
+        QString state;
+        for (const std::string& why : row.problems)
+            state += (state.isEmpty() ? QString() : QStringLiteral(" / ")) + u8(why);
+        if (state.isEmpty())
+            state = m_printed[i] ? QStringLiteral("印刷済み") : QStringLiteral("印刷できます");
+        Table_Rows->setItem(r, kState, new QTableWidgetItem(state));
+        Table_Rows->setItem(r, kZip, new QTableWidgetItem(mivo::fromSjis(e.Edit_Zip)));
+        Table_Rows->setItem(r, kAdd1, new QTableWidgetItem(mivo::fromSjis(e.Edit_Add1)));
+        Table_Rows->setItem(r, kAdd2, new QTableWidgetItem(mivo::fromSjis(e.Edit_Add2)));
+        Table_Rows->setItem(r, kName, new QTableWidgetItem(mivo::fromSjis(e.Edit_Custo1)));
+        Table_Rows->setItem(r, kTel, new QTableWidgetItem(mivo::fromSjis(e.Edit_tel)));
+        QStringList goods;
+        for (const std::string* g : {&e.Edit_G1, &e.Edit_G2, &e.Edit_G3})
+            if (!g->empty())
+                goods << mivo::fromSjis(*g);
+        Table_Rows->setItem(r, kGoods, new QTableWidgetItem(goods.join(QStringLiteral(" / "))));
+        const QColor tint = !row.printable() ? kRefused : m_printed[i] ? kPrinted : QColor();
+        for (int c = 0; c < kRowColumns; ++c)
+            Table_Rows->item(r, c)->setBackground(tint.isValid() ? QBrush(tint) : QBrush());
+        Table_Rows->item(r, kState)->setToolTip(state);
+    }
+    Table_Rows->resizeColumnsToContents();
+    m_filling = false;
+    Button_Print->setEnabled(!m_rows.empty());
+}
+
+bool TForm_CsvImport::isChecked(int row) const {
+    const QTableWidgetItem* item = Table_Rows->item(row, kCheck);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void TForm_CsvImport::setChecked(int row, bool on) {
+    QTableWidgetItem* item = Table_Rows->item(row, kCheck);
+    // A refused row cannot be checked: it would print something other than the order.
+    if (item && (item->flags() & Qt::ItemIsUserCheckable))
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void TForm_CsvImport::Button_PrintClick() {
+    std::vector<std::size_t> chosen;
+    for (int r = 0; r < Table_Rows->rowCount(); ++r)
+        if (isChecked(r) && m_rows[static_cast<std::size_t>(r)].printable())
+            chosen.push_back(static_cast<std::size_t>(r));
+    if (chosen.empty()) {
+        mivo::MessageBox::inform(this, QStringLiteral("印刷する行がありません"));
+        return;
+    }
+    if (!mivo::MessageBox::ask(this,
+                               QStringLiteral("%1 件の送り状を印刷しますか?").arg(chosen.size())))
+        return;
+
+    TMvPrinter& printer = SharedMvPrinter();
+    const slip::JobResolution dpi = slip::measureJobResolution(printer);
+    // The window's slip as it is now: its type, sender and offsets, at the printer's resolution.
+    slip::SlipEntry base = m_base();
+    base.Label_dpix = mivo::toSjis(dpi.dpix);
+    base.Label_dpiy = mivo::toSjis(dpi.dpiy);
+    const bool orderer = CheckBox_Orderer->isChecked();
+
+    QProgressDialog progress(QStringLiteral("印刷データを作成しています..."),
+                             QStringLiteral("中止"), 0, static_cast<int>(chosen.size()), this);
+    progress.setObjectName(QStringLiteral("Progress_Print"));
+    progress.setWindowTitle(QStringLiteral("CSV取込"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    m_cancelled = false;
+    connect(&progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
+
+    const bool done = slip::printSlipsJob(
+        printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
+        [&](int page) {
+            return batch::toSlip(m_table.rows[chosen[static_cast<std::size_t>(page)]], m_mapping,
+                                 base, orderer)
+                .entry;
+        },
+        [&](int pagesDone) {
+            progress.setValue(pagesDone);
+            if (onPage)
+                onPage(pagesDone);
+            QApplication::processEvents();
+            return !m_cancelled;
+        });
+    progress.reset();
+    if (!done) {
+        mivo::MessageBox::inform(this,
+                                 QStringLiteral("印刷を中止しました。何も印刷されていません"));
+        return;
+    }
+    for (const std::size_t r : chosen)
+        m_printed[r] = true;
+    fillRows();
+}

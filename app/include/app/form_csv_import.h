@@ -1,0 +1,73 @@
+#pragma once
+// "CSV取込": a day's orders from a shop's export, checked in a list and printed as one job,
+// one page per slip, on the printer registered for the slip type.
+#include "batch/csv.h"
+#include "batch/mapping.h"
+#include "batch/slips.h"
+#include "slip/slip_entry.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TForm_CsvImport : public QDialog {
+    Q_OBJECT
+public:
+    // base gives the slip every row starts from (slip type, sender, date, offsets), read when
+    // the rows are evaluated and again when printing starts; folder holds the mapping memory.
+    TForm_CsvImport(std::function<slip::SlipEntry()> base, const QString& folder,
+                    QWidget* parent = nullptr);
+
+    QLabel* Label_File;
+    QPushButton* Button_Open;
+    QCheckBox* CheckBox_Orderer;
+    QTableWidget* Table_Mapping; // one line per column of the file
+    QTableWidget* Table_Rows;    // one line per order; column 0 carries the check box
+    QPushButton* Button_All;
+    QPushButton* Button_None;
+    QPushButton* Button_Print;
+    QPushButton* Button_Close;
+
+    // Reads the file and shows its rows; false (after a message) when it cannot be read.
+    bool openFile(const QString& path);
+    // The user's correction of one column: remembered for this header set, rows re-evaluated.
+    void setColumn(int column, batch::Column kind);
+    const batch::Mapping& mapping() const { return m_mapping; }
+    const std::vector<batch::SlipRow>& rows() const { return m_rows; }
+    bool isChecked(int row) const;
+    void setChecked(int row, bool on);
+    bool isPrinted(int row) const { return m_printed.at(static_cast<std::size_t>(row)); }
+
+    void Button_OpenClick();
+    // Prints every checked row as one job; rows printed are marked in the list.
+    void Button_PrintClick();
+    // Stops the running print; before the job is submitted nothing reaches the printer.
+    void cancelPrint() { m_cancelled = true; }
+
+    // Tests: called after each page of a print (pages done), and the file chooser.
+    std::function<void(int)> onPage;
+    static void setFileChooser(std::function<QString(const QString& folder)> chooser);
+
+private:
+    void evaluate();
+    void fillMapping();
+    void fillRows();
+    void guard(const std::function<void()>& reaction);
+
+    std::function<slip::SlipEntry()> m_base;
+    QString m_folder;
+    batch::Table m_table;
+    batch::Mapping m_mapping;
+    std::vector<batch::SlipRow> m_rows;
+    std::vector<bool> m_printed;
+    std::vector<bool> m_unchecked; // printable rows the user took out
+    bool m_filling = false;
+    bool m_cancelled = false;
+};
