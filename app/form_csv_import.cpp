@@ -65,23 +65,14 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     CheckBox_Orderer->setToolTip(
         QStringLiteral("チェックすると、注文者の列がある行は注文者をご依頼主として印刷します"));
 
-    Table_Mapping = new QTableWidget(0, 3, this);
-    Table_Mapping->setObjectName(QStringLiteral("Table_Mapping"));
-    Table_Mapping->setHorizontalHeaderLabels(
+    Table_Mapping = makeTable(
+        QStringLiteral("Table_Mapping"),
         {QStringLiteral("列の見出し"), QStringLiteral("1行目の内容"), QStringLiteral("割り当て")});
-    Table_Mapping->horizontalHeader()->setStretchLastSection(true);
-    Table_Mapping->verticalHeader()->hide();
-    Table_Mapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    Table_Rows = new QTableWidget(0, kRowColumns, this);
-    Table_Rows->setObjectName(QStringLiteral("Table_Rows"));
-    Table_Rows->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("状態"),
-                                           QStringLiteral("郵便番号"), QStringLiteral("おところ①"),
-                                           QStringLiteral("おところ②"), QStringLiteral("おなまえ"),
-                                           QStringLiteral("でんわ"), QStringLiteral("品名")});
-    Table_Rows->horizontalHeader()->setStretchLastSection(true);
-    Table_Rows->verticalHeader()->hide();
-    Table_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table_Rows =
+        makeTable(QStringLiteral("Table_Rows"),
+                  {QStringLiteral("行"), QStringLiteral("状態"), QStringLiteral("郵便番号"),
+                   QStringLiteral("おところ①"), QStringLiteral("おところ②"),
+                   QStringLiteral("おなまえ"), QStringLiteral("でんわ"), QStringLiteral("品名")});
     Table_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     Button_All = new QPushButton(QStringLiteral("すべて選択"), this);
@@ -132,6 +123,16 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
         m_unchecked[static_cast<std::size_t>(item->row())] = item->checkState() != Qt::Checked;
     });
     Button_Print->setEnabled(false);
+}
+
+QTableWidget* TForm_CsvImport::makeTable(const QString& name, const QStringList& headings) {
+    auto* table = new QTableWidget(0, int(headings.size()), this);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headings);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
 }
 
 void TForm_CsvImport::guard(const std::function<void()>& reaction) {

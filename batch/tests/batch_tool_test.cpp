@@ -5,8 +5,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
-
 class BatchToolTest : public QObject {
     Q_OBJECT
 private slots:
@@ -47,12 +45,9 @@ private slots:
             {1, QStringLiteral("サウスゲート"), 290, 220},
             {1, QStringLiteral("鈴木"), 300, 280},
         };
-        constexpr int dpi = 600;
         for (const Item& it : items) {
-            const double x = (std::round(it.x * dpi / 160.0) - 20) * 72.0 / dpi;
-            const double y = (std::round(it.y * dpi / 160.0) + 15) * 72.0 / dpi;
-            const QString miss =
-                mivo::test::misplacement(pages[it.page].words, it.text, x, y, 72.0 / dpi);
+            const QString miss = mivo::test::layoutMisplacement(pages[it.page].words, it.text, it.x,
+                                                                it.y, 600, 15, -20);
             QVERIFY2(miss.isEmpty(),
                      qPrintable(QStringLiteral("page %1: ").arg(it.page + 1) + miss));
         }

@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 using mivo::MessageBox;
@@ -125,12 +124,9 @@ private slots:
             {2, QStringLiteral("高橋三郎"), 300, 280},
             {2, QStringLiteral("佐藤花子"), 340, 525},
         };
-        constexpr int dpi = 600;
-        const double dot = 72.0 / dpi;
         for (const Item& it : items) {
-            const double x = (std::round(it.x * dpi / 160.0) - 8) * dot;
-            const double y = (std::round(it.y * dpi / 160.0) + 12) * dot;
-            const QString miss = mivo::test::misplacement(pages[it.page].words, it.text, x, y, dot);
+            const QString miss = mivo::test::layoutMisplacement(pages[it.page].words, it.text, it.x,
+                                                                it.y, 600, 12, -8);
             QVERIFY2(miss.isEmpty(),
                      qPrintable(QStringLiteral("page %1: ").arg(it.page + 1) + miss));
         }

@@ -83,4 +83,12 @@ QString misplacement(const QList<PdfWord>& words, const QString& text, double x,
         .arg(y);
 }
 
+QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
+                           int layoutY, int dpi, int top, int left, double originPt) {
+    const double dot = 72.0 / dpi;
+    const double x = originPt + (std::round(layoutX * dpi / 160.0) + left) * dot;
+    const double y = originPt + (std::round(layoutY * dpi / 160.0) + top) * dot;
+    return misplacement(words, text, x, y, dot);
+}
+
 } // namespace mivo::test

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -60,6 +61,7 @@ private:
     void fillMapping();
     void fillRows();
     void guard(const std::function<void()>& reaction);
+    QTableWidget* makeTable(const QString& name, const QStringList& headings);
 
     std::function<slip::SlipEntry()> m_base;
     QString m_folder;

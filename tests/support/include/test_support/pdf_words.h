@@ -33,4 +33,10 @@ QString misplacement(const QList<PdfWord>& words, const QString& text, double x,
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
                      double toleranceX, double toleranceY);
 
+// The same for a text of the slip layout: (layoutX, layoutY) in 1/160 inch, turned into dots
+// at dpi, moved by the offsets in dots and by the printable-area origin in points; one dot of
+// tolerance.
+QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
+                           int layoutY, int dpi, int top = 0, int left = 0, double originPt = 0);
+
 } // namespace mivo::test
