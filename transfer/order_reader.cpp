@@ -1579,6 +1579,19 @@ OrderReading Reader::finish() {
     }
     if (best) {
         name = cleanName(best->text);
+        // A family name alone on the line above a given name: "山田" / "太郎 様" is one name.
+        const auto shortKanji = [](V k) {
+            return !k.empty() && k.size() <= 4 && std::all_of(k.begin(), k.end(), isKanji);
+        };
+        for (const Item& i : b.items) {
+            if (i.kind != Kind::Name || i.para != best->para || !shortKanji(cleanName(i.text)) ||
+                !shortKanji(name))
+                continue;
+            if (i.line == best->line - 1)
+                name = cleanName(i.text) + u' ' + name;
+            else if (i.line == best->line + 1 && honorificLength(best->text.key) == 0)
+                name += u' ' + cleanName(i.text);
+        }
         U16 prefix;
         for (const Item& i : b.items) {
             const bool company = i.kind == Kind::Company || (i.kind == Kind::Name && i.onchu);
