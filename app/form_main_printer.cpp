@@ -41,6 +41,22 @@ void fill(QComboBox* box, const QStringList& items) {
     box->addItems(items);
 }
 
+// A printer's name as the registration keeps it: a character CP932 cannot hold is left out.
+std::string registrationName(const QString& name) {
+    return text::Trim(cp932::fromUtf8Lossy(name.toStdString(), nullptr));
+}
+
+// The visible printers by those names; none when there are none.
+std::vector<std::string> registrationNames() {
+    std::vector<std::string> names;
+    try {
+        for (const QString& name : SharedMvPrinter().GetPrinterNames())
+            names.push_back(registrationName(name));
+    } catch (const EMvPrinter&) {
+    }
+    return names;
+}
+
 } // namespace
 
 // Apply selection: bring the printer numbered Label_PrinterIndex into force and show it.
@@ -49,11 +65,18 @@ void TForm_Main::SpeedButton_PRNSETClick() {
     showPrintServerNotice();
 
     const int n = toIntegerOrThrow(Label_PrinterIndex);
+    // A printer whose details the print server cannot give is said once; the boxes show what
+    // is known and the caller (start-up among them) goes on.
+    QString unreadable;
     try {
-        printer.SetIndex(n);
-    } catch (const EMVPrinterRangeError&) {
-        printer.SetIndex(0);
-        return;
+        try {
+            printer.SetIndex(n);
+        } catch (const EMVPrinterRangeError&) {
+            // The boxes then show the first printer, the one really in force.
+            printer.SetIndex(0);
+        }
+    } catch (const mvprn::PrinterSystemError& e) {
+        unreadable = QString::fromUtf8(e.what());
     }
     try {
         fill(ComboBox1, printer.GetPrinterNames());
@@ -67,13 +90,21 @@ void TForm_Main::SpeedButton_PRNSETClick() {
         ComboBox2->setCurrentIndex(printer.GetPaperSizeIndex());
     } catch (const EMvPrinter&) {
         ComboBox2->setCurrentIndex(-1);
+    } catch (const mvprn::PrinterSystemError& e) {
+        ComboBox2->clear();
+        if (unreadable.isEmpty())
+            unreadable = QString::fromUtf8(e.what());
     }
     try {
         fill(ComboBox3, printer.GetBinNames());
         ComboBox3->setCurrentIndex(printer.GetBinIndex());
     } catch (const EMvPrinter&) {
         ComboBox3->setCurrentIndex(-1);
+    } catch (const mvprn::PrinterSystemError&) {
+        ComboBox3->clear();
     }
+    if (!unreadable.isEmpty())
+        mivo::MessageBox::error(this, unreadable);
 }
 
 // A print server that is not running is common on a fresh desktop and no fault of the user's:
@@ -93,7 +124,7 @@ void TForm_Main::showPrintServerNotice() {
 void TForm_Main::SpeedButton_PrnIdGetClick() {
     const mivo::PrinterRegistration r = mivo::loadRegistration(
         folderOf(Label_CurrentDir), mivo::toSjis(ComboBox_SEL->currentText()));
-    Label_PrinterIndex = mivo::fromSjis(r.prnNoIndex);
+    Label_PrinterIndex = mivo::fromSjis(mivo::registeredIndex(r, registrationNames()));
     Label_Prn_Top->setText(mivo::fromSjis(r.top));
     Label_Prn_Left->setText(mivo::fromSjis(r.left));
     SpeedButton_PRNSETClick();
@@ -120,9 +151,7 @@ void TForm_Main::BitBtn_PrnSetClick() {
     const std::string section = mivo::toSjis(ComboBox_SEL->currentText());
     SpeedButton_PRNSETClick();
 
-    // The name is only a note beside the index: a character CP932 cannot hold is left out.
-    const std::string name =
-        text::Trim(cp932::fromUtf8Lossy(ComboBox1->currentText().toStdString(), nullptr));
+    const std::string name = registrationName(ComboBox1->currentText());
     mivo::PrinterRegistration r;
     r.prnNoIndex = mivo::toSjis(Label_PrinterIndex);
     r.top = mivo::toSjis(Label_Prn_Top->text());

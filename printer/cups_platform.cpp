@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <future>
@@ -436,6 +437,14 @@ void submitToQueue(const QString& printer, const Details& d, const DeviceMode& m
     }
 }
 
+// A queue the server made for a printer found on the network goes away a minute after its
+// last use, and a slip registered to it with it: only permanent queues are listed, and the
+// default printer whatever it is.
+bool listed(const cups_dest_t& d) {
+    const char* temporary = cupsGetOption("printer-is-temporary", d.num_options, d.options);
+    return d.is_default || !temporary || std::string_view(temporary) != "true";
+}
+
 class CupsPlatform : public PrinterPlatform {
 public:
     ~CupsPlatform() override { freeDests(); }
@@ -448,9 +457,27 @@ public:
             const cups_dest_t& d = m_dests[i];
             if (d.instance)
                 continue; // lpoptions instances are settings of a printer, not printers
+            if (!listed(d))
+                continue;
             list.push_back({QString::fromUtf8(d.name), d.is_default ? kAttributeDefault : 0u});
         }
         return list;
+    }
+
+    std::vector<PrinterEntry> relistPrinters() override {
+        // The window waits: short bounds, however the server behaves. libcups waits several
+        // times within one listing, so a server that accepts and never answers still costs
+        // two to three seconds.
+        const CupsTimeouts patient = timeouts();
+        timeouts() = {std::min(patient.connectMs, 500), std::min(patient.requestSeconds, 0.25)};
+        try {
+            std::vector<PrinterEntry> list = printers();
+            timeouts() = patient;
+            return list;
+        } catch (...) {
+            timeouts() = patient;
+            throw;
+        }
     }
 
     QString defaultPrinter() override {

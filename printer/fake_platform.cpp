@@ -35,9 +35,14 @@ void FakePrinterPlatform::checkServer() const {
 }
 
 FakePrinter& FakePrinterPlatform::find(const QString& name) {
-    for (FakePrinter& p : list)
+    for (FakePrinter& p : list) {
+        if (p.name == name && p.unreadable)
+            throw PrinterSystemError(
+                (QStringLiteral("プリンタ「%1」の情報を取得できません (fake)").arg(name))
+                    .toStdString());
         if (p.name == name)
             return p;
+    }
     throw PrinterSystemError(
         (QStringLiteral("プリンタ「%1」が見つかりません").arg(name)).toStdString());
 }

@@ -59,7 +59,8 @@ TMvPrinter::~TMvPrinter() {
 
 std::optional<TMvAllPrintersInfo> TMvPrinter::TakeSnapshot(bool keepOldOnFailure) {
     try {
-        TMvAllPrintersInfo fresh(m_platform->printers());
+        TMvAllPrintersInfo fresh(keepOldOnFailure ? m_platform->relistPrinters()
+                                                  : m_platform->printers());
         m_systemProblem.clear();
         m_problemReported = false;
         return fresh;
@@ -129,6 +130,16 @@ void TMvPrinter::SetDevice(int platformIndex, const DeviceMode& mode) {
         internalError("device outside the printer list");
     m_platformIndex = platformIndex;
     m_liveMode = mode;
+    m_vanished.clear();
+}
+
+void TMvPrinter::CheckVanished() const {
+    if (!m_vanished.isEmpty())
+        throw PrinterSystemError(
+            QStringLiteral("プリンタ「%1」が見つかりません。削除されたか名前が変わった可能性があり"
+                           "ます。「セットするプリンタを登録」で印刷するプリンタを選んでください")
+                .arg(m_vanished)
+                .toStdString());
 }
 
 void TMvPrinter::LoadDeviceMode() {
@@ -171,6 +182,7 @@ int TMvPrinter::GetIndex() {
 
 void TMvPrinter::SetIndex(int index) {
     CheckNoPrinter();
+    m_vanished.clear(); // a printer is chosen anew
     if (index < -1)
         throw EMVPrinterRangeError("TMvPrinter.SetIndex: Index is out of Range");
     int current = -2;
@@ -343,6 +355,7 @@ int TMvPrinter::GetBinIndex() {
 
 void TMvPrinter::GetResolution(int& x, int& y) {
     CheckNoPrinter();
+    CheckVanished();
     const Resolution r = m_platform->resolution(CurrentName(), LiveDeviceMode());
     x = r.x;
     y = r.y;
@@ -359,6 +372,7 @@ void TMvPrinter::BeginDoc(const QString& title) {
     if (m_job)
         throw std::runtime_error("TMvPrinter.BeginDoc: Printing in progress");
     CheckNoPrinter();
+    CheckVanished();
     m_job = m_platform->startJob(CurrentName(), LiveDeviceMode(), title);
 }
 
@@ -421,8 +435,12 @@ void TMvPrinter::SystemSettingsChanged() {
         }
     }
     m_platformIndex = kept;
-    if (kept < 0)
+    if (kept < 0) {
         m_liveMode.reset();
+        // Printing on whatever printer took its place would move the slip silently.
+        if (!current.isEmpty())
+            m_vanished = current;
+    }
     m_cachedIndex = -1;
     DiscardDeviceMode();
     RememberPorts();

@@ -61,6 +61,13 @@ std::vector<PrinterEntry> PdfDestinationPlatform::printers() {
     return all;
 }
 
+std::vector<PrinterEntry> PdfDestinationPlatform::relistPrinters() {
+    std::vector<PrinterEntry> all =
+        m_system ? m_system->relistPrinters() : std::vector<PrinterEntry>{};
+    all.push_back(PrinterEntry{destinationName(), 0});
+    return all;
+}
+
 QString PdfDestinationPlatform::defaultPrinter() {
     return m_system ? m_system->defaultPrinter() : QString();
 }

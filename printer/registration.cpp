@@ -1,6 +1,9 @@
 #include "printer/registration.h"
 
+#include "platform/intparse.h"
 #include "platform/profile_file.h"
+
+#include <optional>
 
 namespace mivo {
 
@@ -13,9 +16,24 @@ PrinterRegistration loadRegistration(const std::filesystem::path& folder,
     const ProfileFile file(registrationPath(folder));
     PrinterRegistration r;
     r.prnNoIndex = file.readString(section, "PrnNoIndex", "0");
+    r.prnName = file.readString(section, "PrnName", "");
     r.top = file.readString(section, "mvPrn_Top", "0");
     r.left = file.readString(section, "mvPrn_Left", "0");
     return r;
+}
+
+std::string registeredIndex(const PrinterRegistration& r,
+                            const std::vector<std::string>& visibleNames) {
+    if (r.prnName.empty())
+        return r.prnNoIndex;
+    const std::optional<int> n = parseInt32(r.prnNoIndex);
+    if (n && *n >= 0 && static_cast<std::size_t>(*n) < visibleNames.size() &&
+        visibleNames[static_cast<std::size_t>(*n)] == r.prnName)
+        return r.prnNoIndex;
+    for (std::size_t i = 0; i < visibleNames.size(); ++i)
+        if (visibleNames[i] == r.prnName)
+            return std::to_string(i);
+    return r.prnNoIndex;
 }
 
 void saveRegistration(const std::filesystem::path& folder, std::string_view section,

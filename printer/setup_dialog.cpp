@@ -55,19 +55,31 @@ public:
                 continue;
             if (i == current)
                 selected = m_printers->count();
-            m_printers->addItem(snapshot.Name(i), i);
+            m_printers->addItem(snapshot.Name(i));
         }
         m_printers->setCurrentIndex(selected);
-        if (m_printers->itemData(selected).toInt() == current)
-            load(current, printer.CurrentDeviceMode());
+        if (m_printers->itemText(selected) == snapshot.Name(current))
+            load(snapshot.Name(current), printer.CurrentDeviceMode());
         else
             loadDefaults();
         connect(m_printers, &QComboBox::currentIndexChanged, this,
                 [this] { mivo::guarded(this, [this] { loadDefaults(); }); });
     }
 
+    // The chosen printer's position in the printers as they are now: the list may have changed
+    // while the dialog was open, so the name decides.
+    int platformIndex() const {
+        const QString name = m_printers->currentText();
+        const TMvAllPrintersInfo& snapshot = m_printer.Snapshot();
+        for (int i = 0; i < snapshot.Count(); ++i)
+            if (snapshot.Name(i) == name)
+                return i;
+        throw PrinterSystemError(
+            QStringLiteral("プリンタ「%1」が見つかりません。削除された可能性があります")
+                .arg(name)
+                .toStdString());
+    }
     // The choice as document settings of the chosen printer.
-    int platformIndex() const { return m_printers->currentData().toInt(); }
     DeviceMode mode() const {
         DeviceMode m = m_base;
         if (m_papers->currentIndex() >= 0)
@@ -88,10 +100,10 @@ private:
     }
 
     void loadDefaults() {
-        const int index = platformIndex();
+        const QString name = m_printers->currentText();
         m_papers->clear();
         m_sources->clear();
-        load(index, m_printer.Platform().defaultDeviceMode(m_printer.Snapshot().Name(index)));
+        load(name, m_printer.Platform().defaultDeviceMode(name));
     }
 
     static void fill(QComboBox* box, const std::vector<Capability>& list, std::int16_t code) {
@@ -105,9 +117,8 @@ private:
         box->setCurrentIndex(selected);
     }
 
-    void load(int index, const DeviceMode& mode) {
+    void load(const QString& name, const DeviceMode& mode) {
         m_base = mode;
-        const QString& name = m_printer.Snapshot().Name(index);
         fill(m_papers, m_printer.Platform().papers(name), mode.paperSize);
         fill(m_sources, m_printer.Platform().bins(name), mode.defaultSource);
         m_orientation->setCurrentIndex(mode.orientation == Orientation::Landscape ? 1 : 0);

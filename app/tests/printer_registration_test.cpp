@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(errors(), QStringList());
     }
 
-    void indexBeyondThePrintersFallsBackWithoutRefreshing() {
+    void indexBeyondThePrintersShowsThePrinterInForce() {
         installTwoPrinters();
         StartedWindow run(
             {registration({{0, "PrnNoIndex=1\r\n"}, {1, "PrnNoIndex=3\r\nmvPrn_Top=4\r\n"}})});
@@ -147,8 +148,43 @@ private slots:
         QCOMPARE(w->Label_PrinterIndex, QStringLiteral("3"));
         QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("4"));
         QCOMPARE(items(w->ComboBox1), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2")); // the earlier selection
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1")); // the fallback, not P2
+        QCOMPARE(w->ComboBox2->currentText(), QStringLiteral("A4"));
         QCOMPARE(errors(), QStringList());
+    }
+
+    // Queues added in front move the registered index; the registered name keeps the printer,
+    // the PDF-file destination included.
+    void aQueueAddedInFrontKeepsEachSlipTypesPrinter() {
+        auto fake = std::make_unique<FakePrinterPlatform>();
+        fake->list = {FakePrinter::standard(QStringLiteral("NEW")),
+                      FakePrinter::standard(QStringLiteral("P1")),
+                      FakePrinter::standard(QStringLiteral("P2"))};
+        nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(std::move(fake));
+        const QByteArray pdf =
+            QByteArray::fromStdString(cp932::fromUtf8("PrnName=PDFファイルに保存\r\n"));
+        StartedWindow run(
+            {registration({{0, "PrnName=P2\r\nPrnNoIndex=1\r\n"}, {1, pdf + "PrnNoIndex=2\r\n"}})});
+        TForm_Main* w = run.w.get();
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        chooseSlipType(w, 1);
+        QCOMPARE(w->ComboBox1->currentText(), PdfDestinationPlatform::destinationName());
+        QCOMPARE(errors(), QStringList());
+    }
+
+    void theCurrentPrinterVanishingEndsF11InAMessageNamingIt() {
+        FakePrinterPlatform* fake = installTwoPrinters();
+        StartedWindow run({registration({{0, "PrnName=P2\r\nPrnNoIndex=1\r\n"}})});
+        TForm_Main* w = run.w.get();
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        fake->list.pop_back();
+        fake->defaultName = QStringLiteral("P1");
+        SharedMvPrinter().SystemSettingsChanged(); // the program became active again
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors()[0].contains(QStringLiteral("「P2」")), qPrintable(errors()[0]));
+        QVERIFY(fake->submitted.empty()); // not on P1 either
     }
 
     void registerPrinterWritesTheSectionOnOkAndOnCancel() {
@@ -244,6 +280,19 @@ private slots:
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
         emit qApp->applicationStateChanged(Qt::ApplicationActive);
         QTRY_VERIFY(!w->Label_PrintServer->isVisible());
+    }
+
+    void aDefaultPrinterWhoseDetailsCannotBeReadIsToldAndStartUpGoesOn() {
+        FakePrinterPlatform* fake = installTwoPrinters();
+        fake->list[1].unreadable = true; // P2, the system default
+        StartedWindow run(
+            {{QStringLiteral("my0.txt"), QByteArray("100-0001\r\nTokyo\r\n\r\nSender\r\n03\r\n")}});
+        TForm_Main* w = run.w.get();
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors()[0].contains(QStringLiteral("P2")), qPrintable(errors()[0]));
+        // The steps after the printer ran: the slip type's printer and the first sender.
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+        QCOMPARE(w->Edit_My->text(), QStringLiteral("Sender"));
     }
 
     void registeredIndexThatIsNoNumber() {

@@ -276,6 +276,12 @@ TEST(CupsServerMissing, AServerThatNeverAnswersIsGivenUpOnInTime) {
     EXPECT_FALSE(printer->TakeSystemProblem().isEmpty());
     EXPECT_LT(clock.elapsed(), 10000);
     setCupsTimeouts({});
+
+    // Looking again when the program becomes active waits a few seconds, not the usual bounds.
+    clock.restart();
+    printer->SystemSettingsChanged();
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
     ::close(fd);
 }
 

@@ -75,3 +75,29 @@ TEST(SetupDialog, CancelChangesNothing) {
     EXPECT_EQ(p.GetIndex(), 1);
     EXPECT_EQ(p.GetPaperSizeIndex(), 0);
 }
+
+// The printers change while the dialog is open (the program became active again): OK applies
+// the printer chosen by its name, never whatever took its place in the list.
+TEST(SetupDialog, OkAfterTheListChangedMeansThePrinterChosen) {
+    ScriptedDialog scripted;
+    TMvPrinter& p = SharedMvPrinter();
+    auto& fake = static_cast<FakePrinterPlatform&>(p.Platform());
+    p.SetIndex(0);
+    TMvPrinterSetupDialog::queueAnswer([&](QDialog& d) {
+        combo(d, "ComboBox_Printer")->setCurrentIndex(1); // P3
+        fake.list.insert(fake.list.begin(), FakePrinter::standard(QStringLiteral("NEW")));
+        p.SystemSettingsChanged();
+        return true;
+    });
+    EXPECT_TRUE(TMvPrinterSetupDialog(nullptr).Execute());
+    EXPECT_EQ(p.GetPrinterNames()[p.GetIndex()], QStringLiteral("P3"));
+
+    TMvPrinterSetupDialog::queueAnswer([&](QDialog& d) {
+        combo(d, "ComboBox_Printer")->setCurrentIndex(1); // P1, then removed
+        fake.list.erase(fake.list.begin() + 1);
+        p.SystemSettingsChanged();
+        return true;
+    });
+    EXPECT_THROW(TMvPrinterSetupDialog(nullptr).Execute(), PrinterSystemError);
+    EXPECT_EQ(p.GetPrinterNames()[p.GetIndex()], QStringLiteral("P3")) << "unchanged";
+}

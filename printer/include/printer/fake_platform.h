@@ -21,6 +21,7 @@ struct FakePrinter {
     Resolution resolution{600, 600};
     QSizeF paperMm{210.0, 297.0}; // the page a job is drawn on, whatever the paper code
     QMarginsF marginsMm;
+    bool unreadable = false; // listed, but its details cannot be read
 
     // A printer with A4 (default) and B5 and two sources, "上段" (default) and "手差し".
     static FakePrinter standard(const QString& name, std::uint32_t attributes = 0);

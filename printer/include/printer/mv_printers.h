@@ -122,6 +122,10 @@ public:
     mvprn::DeviceMode CurrentDeviceMode();
     void SetDevice(int platformIndex, const mvprn::DeviceMode& mode);
 
+    // The current printer vanished from the system's printers: measuring and printing fail
+    // naming it until a printer is selected again (SetIndex, SetDevice).
+    void CheckVanished() const;
+
     // Why the print system could not be asked at the last look, once; empty when it could.
     QString TakeSystemProblem();
     // The same, as long as it lasts.
@@ -161,6 +165,7 @@ private:
 
     std::unique_ptr<mvprn::PageJob> m_job;
     QString m_systemProblem;
+    QString m_vanished;
     bool m_problemReported = false;
     std::unique_ptr<QObject> m_hook;
 };

@@ -23,6 +23,7 @@ public:
     static QString suggestedPath();
 
     std::vector<PrinterEntry> printers() override;
+    std::vector<PrinterEntry> relistPrinters() override;
     std::vector<PrinterEntry> builtInPrinters() override;
     QString defaultPrinter() override;
     QStringList ports() override;

@@ -109,6 +109,9 @@ public:
     // Every printer in the system's order; throws PrinterSystemError when the print system
     // cannot be asked.
     virtual std::vector<PrinterEntry> printers() = 0;
+    // The printers again while the program runs: the window waits for the answer, so a print
+    // system that is slow or hangs is given up on within shorter bounds than a first look.
+    virtual std::vector<PrinterEntry> relistPrinters() { return printers(); }
     // The printers that need no print system (listed when it cannot be reached).
     virtual std::vector<PrinterEntry> builtInPrinters() { return {}; }
     // Name of the system default printer, empty when there is none.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mivo {
 
@@ -14,7 +15,14 @@ struct PrinterRegistration {
     std::string prnNoIndex = "0";
     std::string top = "0";
     std::string left = "0";
+    std::string prnName; // the printer's name beside the index; "" when missing
 };
+
+// The index to apply: PrnNoIndex, unless the printer there is not the one PrnName names and
+// that one is listed (printers added or removed before it moved it), then PrnName's index.
+// visibleNames are the visible printers' names as registration writes them (CP932, trimmed).
+std::string registeredIndex(const PrinterRegistration& registration,
+                            const std::vector<std::string>& visibleNames);
 
 std::filesystem::path registrationPath(const std::filesystem::path& folder);
 
