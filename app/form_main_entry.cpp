@@ -30,6 +30,8 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kUp = 38;
 constexpr int kF2 = 113;
+constexpr int kF3 = 114;
+constexpr int kF4 = 115;
 constexpr int kF5 = 116;
 constexpr int kF7 = 118;
 constexpr int kF9 = 120;
@@ -44,6 +46,10 @@ int virtualKey(const QKeyEvent* e) {
         return kUp;
     case Qt::Key_F2:
         return kF2;
+    case Qt::Key_F3:
+        return kF3;
+    case Qt::Key_F4:
+        return kF4;
     case Qt::Key_F5:
         return kF5;
     case Qt::Key_F7:
@@ -320,6 +326,13 @@ bool TForm_Main::FormKeyDown(int key) {
         return true;
     case kF9:
         SpeedButton_F9Click();
+        return true;
+    case kF3:
+    case kF4:
+        // The postal keys, only while the dictionary is there; otherwise left to the control.
+        if (!SpeedButton_F3->isEnabled())
+            return false;
+        key == kF3 ? SpeedButton_F3Click() : SpeedButton_F4Click();
         return true;
     case kF11:
         SpeedButton_F11Click();

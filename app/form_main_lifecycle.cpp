@@ -140,6 +140,7 @@ void TForm_Main::FormShow() {
     SpeedButton_F11->setEnabled(true);
     SpeedButton_F5->setText(QStringLiteral("CSV取込"));
     SpeedButton_F5->setEnabled(true);
+    showPostalKeys();
     ComboBox_SELChange();
     SpeedButton_readMyClick();
 

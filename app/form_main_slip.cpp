@@ -50,6 +50,8 @@ void TForm_Main::ComboBox_SELChange() {
 }
 
 void TForm_Main::SpeedButton_F11Click() {
+    if (!confirmPostalCodes())
+        return;
     if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?"))) {
         enterAfterQuestion(Edit_G1);
         return;

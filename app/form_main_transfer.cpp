@@ -56,6 +56,8 @@ void TForm_Main::BitBtn_1Click() {
         Edit_Zip->setFocus(Qt::OtherFocusReason);
     }
     Edit_Warning();
+    if (result != transfer::TransferResult::NoText)
+        markPostalAgreement();
     // Written last, so the guidance of Edit_Zip's entry does not hide it.
     if (!pasted.leftOut.empty())
         Panel_HelpMess->setText(mivo::leftOutGuidance(pasted.leftOut));

@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "app/start_options.h"
 #include "platform/atomic_file.h"
+#include "postal/postal.h"
 #include "printer/cups_platform.h"
 #include "slip/renderer.h"
 #include "widgets/fonts.h"
@@ -93,13 +94,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The print server answers while the window is built.
+    // The print server answers, and the postal dictionary is read, while the window is built.
     mvprn::startCupsLookAhead();
+    const std::vector<std::filesystem::path> postalFiles = postal::systemFiles();
+    postal::Loading postalLoading;
+    if (!postalFiles.empty()) // without the package the postal features stay off
+        postalLoading = postal::loadAsync(postalFiles);
     // Set only after the check, so that a starting instance never finds itself.
     QApplication::setApplicationName(mivo::appTitle());
     mivo::registerFontSubstitutions();
 
     TForm_Main form;
+    if (postalLoading.valid())
+        form.setPostalDictionary(postalLoading);
     slip::Mv_d97_Dot(); // the renderer's holder follows the entry window
     QObject::connect(&instance, &mivo::SingleInstance::raiseRequested, &form, [&form] {
         if (form.isMinimized())
@@ -124,12 +131,14 @@ int main(int argc, char** argv) {
     // For the start-up benchmark only: end as soon as the window has been shown.
     if (qEnvironmentVariableIntValue("MIVO_QUIT_AFTER_SHOW") == 1)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    // For the print benchmark only: answer the print question with Yes once, report how long
+    // For the print benchmark only: answer the print question with Yes once (and the postal
+    // questions before it, when the restored slip's codes and addresses disagree), report how long
     // the confirmed print took until the print server accepted the job, and end.
     if (qEnvironmentVariableIntValue("MIVO_PRINT_ONCE") == 1)
         QTimer::singleShot(0, &form, [&form] {
             mivo::MessageBox::setScripted(true);
-            mivo::MessageBox::queueAnswer(true);
+            for (int i = 0; i < 3; ++i) // recipient's code, sender's code, "印刷しますか?"
+                mivo::MessageBox::queueAnswer(true);
             QElapsedTimer clock;
             clock.start();
             int status = 0;

@@ -2,6 +2,7 @@
 // The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
 // start-up and shutdown that restore and save the last slip.
 #include "platform/profile_file.h"
+#include "postal/postal.h"
 #include "slip/slip_entry.h"
 #include "transfer/transfer.h"
 
@@ -229,6 +230,19 @@ public:
     // Settings file and sender files live in the working folder captured at start.
     QString settingsPath() const;
 
+    // Postal codes (off until a dictionary is given): the address filled when a code field is
+    // left, F3 "住所検索" and F4 "〒検索" on demand, the question before a print whose code and
+    // address disagree, and the mark after a transfer.
+    void setPostalDictionary(postal::Loading loading);
+    std::shared_ptr<const postal::Dictionary> postalDictionary() const;
+    void Edit_ZipExit();
+    void Edit_MyZipExit();
+    void SpeedButton_F3Click();
+    void SpeedButton_F4Click();
+    // At F11 before "印刷しますか?": false when the user chose to go back to a field.
+    bool confirmPostalCodes();
+    void markPostalAgreement();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -266,6 +280,8 @@ private:
     void wirePreview();
     void showPrintServerNotice();
     mivo::ProfileContent readSettings();
+    void showPostalKeys();
+    void clearPostalMarks();
 
     std::vector<Field> m_fields;
     std::vector<QWidget*> m_focusOrder;
@@ -273,6 +289,8 @@ private:
     std::vector<QCheckBox*> m_time6, m_time7, m_notice;
     // The transfer's hidden controls (Label_org, Label_46, MvNumEdit_ZenChk …) and Memo2.
     transfer::TransferState m_transfer;
+    postal::Loading m_postal;
+    bool m_postalWired = false;
     int m_slipIndex = -1;
     QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
