@@ -283,20 +283,21 @@ bool TForm_Main::confirmPostalCodes() {
 }
 
 // After a transfer: a code and address that disagree are marked, and the guidance line says why.
-void TForm_Main::markPostalAgreement() {
+QString TForm_Main::markPostalAgreement() {
     clearPostalMarks();
     const auto dict = postalDictionary();
     if (!dict)
-        return;
+        return {};
     const Block b = recipientBlock(this);
     const postal::Agreement a = dict->check(sjisOf(b.zip), addressOf(b));
     const QString problem = disagreement(a, b.who);
     if (problem.isEmpty())
-        return;
+        return {};
     setMarked(b.zip, true);
     if (a.verdict == postal::Verdict::Disagree)
         setMarked(b.add1, true);
     Panel_HelpMess->setText(problem);
+    return problem;
 }
 
 void TForm_Main::clearPostalMarks() {

@@ -53,8 +53,12 @@ void TForm_Main::BitBtn_SmartClick() {
     SpeedButton_TEL2Click();
     Edit_Zip->setFocus(Qt::OtherFocusReason);
     Edit_Warning();
+    const QString postalProblem = markPostalAgreement();
     // Written last, so the guidance of Edit_Zip's entry does not hide it.
     QString guidance = mivo::fromSjis(transfer::SmartGuidance(reading));
+    if (!postalProblem.isEmpty())
+        guidance =
+            postalProblem + (guidance.isEmpty() ? QString() : QStringLiteral("　") + guidance);
     if (!pasted.leftOut.empty())
         guidance += QStringLiteral("　") + mivo::leftOutGuidance(pasted.leftOut);
     Panel_HelpMess->setText(guidance);

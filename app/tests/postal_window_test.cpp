@@ -261,7 +261,13 @@ private slots:
         QCOMPARE(p.run->questions(), QStringList{QStringLiteral("印刷しますか?")});
     }
 
+    void aTransferThatDisagreesIsMarkedUntilEdited_data() {
+        QTest::addColumn<bool>("smart");
+        QTest::newRow("テキスト転送") << false;
+        QTest::newRow("おまかせ転送") << true;
+    }
     void aTransferThatDisagreesIsMarkedUntilEdited() {
+        QFETCH(bool, smart);
         PostalWindow p;
         QApplication::clipboard()->setText(QStringLiteral("〒１００－０００５\n"
                                                           "東京都港区芝公園４丁目２－８\n"
@@ -270,10 +276,11 @@ private slots:
         p.w->Memo1->setFocus(Qt::MouseFocusReason);
         p.w->Memo1->paste();
         const QColor plain = base(p.w->Edit_Custo1);
-        QTest::mouseClick(p.w->BitBtn_1, Qt::LeftButton);
-        QCOMPARE(
-            p.w->Panel_HelpMess->text(),
-            QStringLiteral("郵便番号と住所が一致しません（〒100-0005 は 東京都千代田区丸の内）"));
+        QTest::mouseClick(smart ? p.w->BitBtn_Smart : p.w->BitBtn_1, Qt::LeftButton);
+        QCOMPARE(p.w->Edit_Zip->text(), QStringLiteral("100-0005"));
+        QVERIFY2(p.w->Panel_HelpMess->text().startsWith(QStringLiteral(
+                     "郵便番号と住所が一致しません（〒100-0005 は 東京都千代田区丸の内）")),
+                 qPrintable(p.w->Panel_HelpMess->text()));
         QVERIFY(base(p.w->Edit_Zip) != plain);
         QVERIFY(base(p.w->Edit_Add1) != plain);
 

@@ -241,7 +241,8 @@ public:
     void SpeedButton_F4Click();
     // At F11 before "印刷しますか?": false when the user chose to go back to a field.
     bool confirmPostalCodes();
-    void markPostalAgreement();
+    // Returns the guidance it wrote, empty when code and address agree.
+    QString markPostalAgreement();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
