@@ -2,6 +2,7 @@
 #include "app/form_main.h"
 
 #include "app/sjis_text.h"
+#include "platform/codepage.h"
 #include "senders/sender_file.h"
 #include "widgets/message_box.h"
 
@@ -48,10 +49,23 @@ void TForm_Main::BitBtn_MyClick() {
         Edit_MyZip->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // A field restored from a damaged file can hold a character code page 932 cannot: name it
+    // and leave the file as it is rather than end in an encoder's error or drop the character.
+    QLineEdit* const fields[] = {Edit_MyZip, Edit_MyADD1, Edit_MyADD2, Edit_My, Edit_MyTEL};
+    for (QLineEdit* e : fields) {
+        if (const auto bad = mivo::firstUnencodable(e->text())) {
+            mivo::MessageBox::inform(
+                this,
+                QStringLiteral("「%1」(%2) は送り状に使えない文字です。直してから登録してください")
+                    .arg(QString::fromUcs4(&*bad, 1),
+                         QString::fromStdString(cp932::describe(*bad))));
+            e->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     senders::SenderProfile p;
-    p.lines = {mivo::toSjis(Edit_MyZip->text()), mivo::toSjis(Edit_MyADD1->text()),
-               mivo::toSjis(Edit_MyADD2->text()), mivo::toSjis(Edit_My->text()),
-               mivo::toSjis(Edit_MyTEL->text())};
+    for (std::size_t i = 0; i < p.lines.size(); ++i)
+        p.lines[i] = mivo::toSjis(fields[i]->text());
     senders::save(senderPath(Label_CurrentDir, PageControl_My->currentIndex()), p);
     mivo::MessageBox::inform(this, QStringLiteral("ご依頼主を登録しました"));
     Panel_HelpMess->setText(QStringLiteral("    "));

@@ -30,11 +30,17 @@ void TForm_Main::BitBtn_1Click() {
     transfer::TransferState& s = m_transfer;
     transfer::PastedText pasted = transfer::ReadPastedText(Memo1->toPlainText().toStdString());
     s.Memo1 = std::move(pasted.lines);
-    s.Edit_Zip = mivo::toSjis(Edit_Zip->text());
-    s.Edit_Add1 = mivo::toSjis(Edit_Add1->text());
-    s.Edit_Add2 = mivo::toSjis(Edit_Add2->text());
-    s.Edit_Custo1 = mivo::toSjis(Edit_Custo1->text());
-    s.Edit_tel = mivo::toSjis(Edit_tel->text());
+    // The old recipient is only cleared or kept on screen, never written anywhere: a character
+    // code page 932 cannot hold (restored from a damaged settings file) must not stop the
+    // transfer, so the fields are handed over as far as the code page holds them.
+    const auto old = [](const QLineEdit* e) {
+        return cp932::fromUtf8Lossy(e->text().toStdString(), nullptr);
+    };
+    s.Edit_Zip = old(Edit_Zip);
+    s.Edit_Add1 = old(Edit_Add1);
+    s.Edit_Add2 = old(Edit_Add2);
+    s.Edit_Custo1 = old(Edit_Custo1);
+    s.Edit_tel = old(Edit_tel);
 
     const transfer::TransferResult result = transfer::BitBtn_1Click(s);
 

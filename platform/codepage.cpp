@@ -143,7 +143,7 @@ template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad)
         long cp = decodeUtf8(utf8, pos, len);
         if (cp < 0) {
             onBad(char32_t{0xFFFD}, pos, true);
-        } else {
+        } else if (!isInvisible(static_cast<char32_t>(cp))) {
             appendUtf8(mapped, mapLookAlike(static_cast<char32_t>(cp)));
             origin.resize(mapped.size(), pos);
         }
@@ -228,9 +228,30 @@ char32_t mapLookAlike(char32_t ch) {
         return 0xFFE5; // YEN SIGN -> FULLWIDTH YEN SIGN (0x818F)
     case 0x00A6:
         return 0xFFE4; // BROKEN BAR (0xFA55)
+    case 0x2011:       // NON-BREAKING HYPHEN
+    case 0x2012:       // FIGURE DASH
+    case 0x2013:       // EN DASH
+    case 0x2043:       // HYPHEN BULLET
+    case 0xFE63:       // SMALL HYPHEN-MINUS
+        return 0xFF0D; // as the minus sign: a dash in a phone number must not vanish
+    case 0x00A0:       // NO-BREAK SPACE
+    case 0x202F:       // NARROW NO-BREAK SPACE
+    case 0x205F:       // MEDIUM MATHEMATICAL SPACE
+        return 0x0020;
     default:
+        if (ch >= 0x2000 && ch <= 0x200A) // EN QUAD ... HAIR SPACE
+            return 0x0020;
         return ch;
     }
+}
+
+bool isInvisible(char32_t ch) {
+    return ch == 0x00AD                      // SOFT HYPHEN
+           || (ch >= 0x200B && ch <= 0x200F) // zero-width spaces and joiners, direction marks
+           || (ch >= 0x202A && ch <= 0x202E) // direction embeddings and overrides
+           || (ch >= 0x2060 && ch <= 0x2064) // WORD JOINER, invisible operators
+           || (ch >= 0x2066 && ch <= 0x2069) // direction isolates
+           || ch == 0xFEFF;                  // ZERO WIDTH NO-BREAK SPACE, byte order mark
 }
 
 std::string fromUtf8(std::string_view utf8) {

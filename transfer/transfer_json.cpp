@@ -31,8 +31,21 @@ void appendField(std::string& out, const char* key, const std::string* sjis) {
 } // namespace
 
 PastedText ReadPastedText(std::string_view utf8) {
+    // The LINE and PARAGRAPH SEPARATORs (E2 80 A8, E2 80 A9) break lines in the memo as they do
+    // in any text box.
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size(); ++pos) {
+        const std::string_view at = utf8.substr(pos, 3);
+        if (at == "\u2028" || at == "\u2029") {
+            text += '\n';
+            pos += 2;
+        } else {
+            text += utf8[pos];
+        }
+    }
     PastedText p;
-    p.lines = SplitMemoText(cp932::fromUtf8Lossy(utf8, &p.leftOut));
+    p.lines = SplitMemoText(cp932::fromUtf8Lossy(text, &p.leftOut));
     return p;
 }
 

@@ -112,6 +112,25 @@ private slots:
         QVERIFY(w->Edit_MyZip->hasFocus());
     }
 
+    // A sender field restored from a damaged file can hold a character Shift-JIS cannot: the
+    // register names it and leaves the file alone instead of failing in the encoder.
+    void unencodableFieldIsNamedAndNothingIsWritten() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        setSender(w, kShop);
+        w->Edit_My->setText(QStringLiteral("ミボ\uFFFD商店"));
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        w->BitBtn_My->click();
+        QCOMPARE(run.questions(),
+                 (QStringList{QStringLiteral("ご依頼主を登録しますか?"),
+                              QStringLiteral("「\uFFFD」(U+FFFD) は送り状に使えない文字です。"
+                                             "直してから登録してください")}));
+        QCOMPARE(mivo::MessageBox::shown()[1].kind, mivo::MessageBox::Kind::Notice);
+        QCOMPARE(run.file(QStringLiteral("my0.txt")), QByteArray("\r\n\r\n\r\n\r\n\r\n"));
+        QVERIFY(w->Edit_My->hasFocus());
+    }
+
     void unwritableFolderShowsTheErrorOnly() {
         StartedWindow run;
         TForm_Main* w = run.w.get();

@@ -4,9 +4,13 @@
 #include "widgets/fonts.h"
 
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -22,6 +26,29 @@ void paste(QPlainTextEdit* memo, const QString& text) {
 
 QColor memoColour(const QPlainTextEdit* memo) {
     return memo->palette().color(QPalette::Base);
+}
+
+// What mivo_transfer_cli prints for the text, as the window's five fields and memo lines.
+QStringList transferCli(const QString& text) {
+    QProcess cli;
+    cli.start(QStringLiteral(MIVO_TRANSFER_CLI), QStringList());
+    cli.write(text.toUtf8());
+    cli.closeWriteChannel();
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+        return {QStringLiteral("mivo_transfer_cli failed")};
+    const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    QStringList out;
+    for (const char* key : {"zip", "add1", "add2", "name", "tel"})
+        out << o.value(QLatin1String(key)).toString();
+    for (const QJsonValue& line : o.value(QStringLiteral("memo")).toArray())
+        out << line.toString();
+    return out;
+}
+
+QStringList windowResult(TForm_Main* w) {
+    return QStringList{w->Edit_Zip->text(), w->Edit_Add1->text(), w->Edit_Add2->text(),
+                       w->Edit_Custo1->text(), w->Edit_tel->text()} +
+           w->Memo1->toPlainText().split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -102,6 +129,66 @@ private slots:
         QCOMPARE(w->Edit_Add1->text(), QStringLiteral("東京都渋谷区渋谷２丁目２１－１"));
         QVERIFY2(w->Panel_HelpMess->text().contains(QStringLiteral("🌸")),
                  qPrintable(w->Panel_HelpMess->text()));
+    }
+
+    // Dashes, spaces and invisible characters that Shift-JIS cannot hold: the window and the
+    // command-line tool give the same fields and memo, and nothing of the number is lost.
+    void windowAndToolAgreeOnLookAlikes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tel");
+        const QString address = QStringLiteral("〒105-0011\n東京都港区芝公園１－２－３\n");
+        QTest::newRow("en dash") << address + QStringLiteral("山田 太郎\n03\u20131234\u20135678")
+                                 << QStringLiteral("山田 太郎") << QStringLiteral("03-1234-5678");
+        QTest::newRow("other dashes")
+            << address + QStringLiteral("山田 太郎\n090\u20111111\u20122222\nTEL 03\u2043"
+                                        "1234\uFE635678")
+            << QStringLiteral("山田 太郎") << QStringLiteral("090-1111-2222");
+        QTest::newRow("no-break and other spaces")
+            << address + QStringLiteral("山田\u00A0太郎\u00A0様\nTEL\u200203\u22121234\u22125678")
+            << QStringLiteral("山田 太郎") << QStringLiteral("03-1234-5678");
+        QTest::newRow("narrow spaces") << address + QStringLiteral("山田\u202F太郎\u205F様")
+                                       << QStringLiteral("山田 太郎") << QString();
+        QTest::newRow("zero-width and format characters")
+            << QStringLiteral("\uFEFF〒105-0011\n東京都港区芝公園１－２－３\n山田\u200B太郎"
+                              "\u200D\n\u202A03-1234-5678\u202C\u2060")
+            << QStringLiteral("山田太郎") << QStringLiteral("03-1234-5678");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("〒105-0011\u2028東京都港区芝公園１－２－３\u2029山田 太郎")
+            << QStringLiteral("山田 太郎") << QString();
+    }
+
+    void windowAndToolAgreeOnLookAlikes() {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, tel);
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        paste(w->Memo1, text);
+        QTest::mouseClick(w->BitBtn_1, Qt::LeftButton);
+        QCOMPARE(w->Edit_Custo1->text(), name);
+        QCOMPARE(w->Edit_tel->text(), tel);
+        QCOMPARE(w->Edit_Zip->text(), QStringLiteral("105-0011"));
+        QCOMPARE(windowResult(w), transferCli(text));
+        // Nothing was left out: every character had a form the slip can hold, or showed nothing.
+        QVERIFY2(!w->Panel_HelpMess->text().contains(QStringLiteral("使えない文字")),
+                 qPrintable(w->Panel_HelpMess->text()));
+    }
+
+    // Old recipient fields are only cleared: a character Shift-JIS cannot hold in them (as a
+    // damaged settings file restores it) does not stop the transfer.
+    void unencodableOldFieldsAreClearedLikeAnyOther() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->Edit_Custo1->setText(QStringLiteral("前の人\uFFFD"));
+        w->Edit_Add2->setText(QStringLiteral("😀"));
+        mivo::MessageBox::clearScript();
+        paste(w->Memo1, QStringLiteral("〒105-0011\n山田 太郎"));
+        QTest::mouseClick(w->BitBtn_1, Qt::LeftButton);
+        QVERIFY2(run.questions().isEmpty(), qPrintable(run.questions().join(u'|')));
+        QCOMPARE(w->Edit_Zip->text(), QStringLiteral("105-0011"));
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+        QCOMPARE(w->Edit_Add2->text(), QString());
     }
 };
 

@@ -22,13 +22,33 @@ TEST(CodePage, LookAlikesMapToTheirCp932Characters) {
         {"\uFF5E", "\x81\x60"s}, // full-width tilde
         {"\u2212", "\x81\x7C"s}, // minus sign
         {"\uFF0D", "\x81\x7C"s}, // full-width hyphen-minus
-        {"\u2016", "\x81\x61"s}, {"\u2014", "\x81\x5C"s}, {"\u00A2", "\x81\x91"s},
-        {"\u00A3", "\x81\x92"s}, {"\u00AC", "\x81\xCA"s},
+        {"\u2016", "\x81\x61"s},
+        {"\u2014", "\x81\x5C"s},
+        {"\u00A2", "\x81\x91"s},
+        {"\u00A3", "\x81\x92"s},
+        {"\u00AC", "\x81\xCA"s},
+        // Dashes Shift-JIS cannot hold become "－", the Unicode spaces a blank.
+        {"03\u20131234\u20115678", "03\x81\x7C"
+                                   "1234\x81\x7C"
+                                   "5678"s},
+        {"\u2012\u2043\uFE63", "\x81\x7C\x81\x7C\x81\x7C"s},
+        {"a\u00A0b\u2000c\u200Ad\u202Fe\u205Ff", "a b c d e f"s},
+        // Characters Shift-JIS holds stay as they are: HYPHEN, HORIZONTAL BAR, ideographic space.
+        {"\u2010\u2015\u3000", "\x81\x5D\x81\x5C\x81\x40"s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cp932::fromUtf8(c.utf8), c.sjis) << c.utf8;
     // Decoding gives the full-width forms back.
     EXPECT_EQ(cp932::toUtf8("\x81\x7C"s), "\uFF0D");
+}
+
+TEST(CodePage, InvisibleCharactersAreDroppedWithoutAWord) {
+    const char* utf8 = "\uFEFF03\u200B-\u200C1234\u200D-\u200E5678\u200F\u2060\u00AD\u202A\u2066";
+    EXPECT_EQ(cp932::fromUtf8(utf8), "03-1234-5678");
+    std::vector<char32_t> leftOut;
+    EXPECT_EQ(cp932::fromUtf8Lossy(utf8, &leftOut), "03-1234-5678");
+    EXPECT_TRUE(leftOut.empty());
+    EXPECT_EQ(cp932::fromUtf16(u"\u200B\u5C71"), "\x8E\x52"s);
 }
 
 TEST(CodePage, UnencodableCharacterIsNamedNotReplaced) {

@@ -49,8 +49,12 @@ std::size_t appendFromCharset(std::string_view in, const char* charset, std::str
 std::string toUtf8Lossy(std::string_view sjis);
 std::u16string toUtf16Lossy(std::string_view sjis);
 
-// Unicode look-alikes that other encoders produce, mapped to the character CP932 holds.
+// Unicode look-alikes that other encoders produce, mapped to the character CP932 holds: dashes
+// to "－" (U+FF0D), the Unicode spaces to a blank.
 char32_t mapLookAlike(char32_t ch);
+
+// Zero-width and format characters: they show nothing, so encoding drops them without a word.
+bool isInvisible(char32_t ch);
 
 // True for a byte that starts a two-byte character (0x81-0x9F, 0xE0-0xFC).
 inline bool isLeadByte(unsigned char b) {

@@ -11,7 +11,8 @@ struct PastedText {
     std::vector<std::string> lines; // code page 932
     std::vector<char32_t> leftOut;  // characters code page 932 cannot hold, in order, once each
 };
-// Keeps every character code page 932 can hold (look-alikes mapped) and lists the others.
+// Keeps every character code page 932 can hold (look-alikes mapped, invisible characters
+// dropped) and lists the others. Lines break at CR LF, LF, CR, U+2028 and U+2029.
 PastedText ReadPastedText(std::string_view utf8);
 
 // Pastes the text into an empty memo, runs the transfer with empty recipient fields and returns
