@@ -4,9 +4,9 @@
 #include "platform/codepage.h"
 #include "text/text_ops.h"
 #include "transfer/classifiers.h"
+#include "transfer/labels.h"
 
 #include <array>
-#include <cstdint>
 
 namespace transfer {
 
@@ -28,25 +28,6 @@ struct Texts {
     std::string zipTelReset = cp932::fromUtf8("〒電話番工判断");
     std::string zip = ZipTelVerdictText(ZipTel::Zip);
     std::string tel = ZipTelVerdictText(ZipTel::Tel);
-    std::vector<std::string> labels;
-    std::array<std::vector<unsigned char>, 256> labelsByFirstByte;
-    Texts() {
-        // Order matters: "おところ１" must go before "おところ", "住所１" before "住所".
-        for (const char* l :
-             {"：",        ":",        "様",         "〒",         "郵便番号",   "ゆうびんばんごう",
-              "℡",         "TEL",      "Tel",        "tel",        "Ｔｅｌ",     "ｔｅｌ",
-              "TEL",       "ＴＥＬ",   "お電話番号", "電話番号",   "お電話",     "電話",
-              "おでんわ",  "でんわ",   "おなまえ",   "お名前",     "御名前",     "名前",
-              "御氏名",    "ご氏名",   "氏名",       "おところ１", "おところ２", "おところ1",
-              "おところ2", "おところ", "ところ",     "ご住所",     "住所１",     "住所２",
-              "住所1",     "住所2",    "住所",       "ご送付先",   "送付先",     "お送り先",
-              "送り先",    "お届け先", "届け先"})
-            labels.push_back(cp932::fromUtf8(l));
-        static_assert(sizeof(std::uint64_t) * 8 >= 45, "one bit per label");
-        for (std::size_t i = 0; i < labels.size(); ++i)
-            labelsByFirstByte[static_cast<unsigned char>(labels[i][0])].push_back(
-                static_cast<unsigned char>(i));
-    }
 };
 
 const Texts& texts() {
@@ -71,37 +52,6 @@ std::array<std::string, kSlots> readSlots(const std::vector<std::string>& memo) 
 
 void writeSlots(std::vector<std::string>& memo, std::array<std::string, kSlots>& slots) {
     memo.assign(std::make_move_iterator(slots.begin()), std::make_move_iterator(slots.end()));
-}
-
-void trimLeftInPlace(std::string& s) {
-    std::size_t lead = 0;
-    while (lead < s.size() && static_cast<unsigned char>(s[lead]) <= 0x20)
-        ++lead;
-    s.erase(0, lead);
-}
-
-// RemoveAll then TrimLeft for every label in order. Most lines hold one label or none, so one
-// walk finds the labels present and only those are removed; a removal can join characters into
-// a later label, so the walk is repeated after each one.
-void removeLabels(std::string& slot, const Texts& t) {
-    const std::vector<std::string>& labels = t.labels;
-    const auto present = [&](std::string_view text) {
-        std::uint64_t mask = 0;
-        for (std::size_t pos = 0; pos < text.size(); pos += cp932::charLength(text, pos))
-            for (unsigned char i : t.labelsByFirstByte[static_cast<unsigned char>(text[pos])])
-                if (text.substr(pos, labels[i].size()) == labels[i])
-                    mask |= std::uint64_t{1} << i;
-        return mask;
-    };
-    trimLeftInPlace(slot);
-    std::uint64_t mask = present(slot);
-    for (std::size_t i = 0; i < labels.size() && mask != 0; ++i) {
-        if (!(mask & (std::uint64_t{1} << i)))
-            continue;
-        slot = RemoveAll(slot, labels[i]);
-        trimLeftInPlace(slot);
-        mask = present(slot);
-    }
 }
 
 void toHalfWidth(TransferState& s, std::string& slot) {
@@ -241,12 +191,10 @@ void BitBtn_MemoCLSClick(TransferState& s) {
 }
 
 void SpeedButton_trimClick(TransferState& s) {
-    const Texts& t = texts();
     std::array<std::string, kSlots> slots = readSlots(s.Memo1);
     for (std::size_t k = 0; k < kSlots; ++k) {
         std::string& slot = slots[k];
-        removeLabels(slot, t);
-        slot = TrimZen(slot);
+        slot = TrimZen(RemoveLabels(slot));
         s.MvNumEdit_ZenChk = NumericPrefixValue(slot);
         if (s.MvNumEdit_ZenChk.size() > 2)
             toHalfWidth(s, slot);

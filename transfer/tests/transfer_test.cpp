@@ -82,9 +82,26 @@ TEST(Transfer, FillsTheRecipientFields) {
         {"ten digits without hyphens end as an address",
          {"山田 太郎", "0312345678"},
          {"", "0312345678", "", "山田 太郎", ""}},
-        {"様 and : removed anywhere",
-         {"北海道様似郡様似町本町１－２", "受付 10:00 まで対応の様子"},
-         {"", "北海道似郡似町本町１－２", "受付 1000 まで対応の子", "", ""}},
+        {"様 and : inside an address or a time stay",
+         {"北海道様似郡様似町本町１－２", "受付 10:00 まで対応の様子", "鈴木様方 山田 花子 様"},
+         {"", "北海道様似郡様似町本町１－２", "受付 10:00 まで対応の様子", "鈴木様方 山田 花子",
+          ""}},
+        {"a name of 6 characters with an address word is the name, 7 make an address",
+         {"中央区銀座一", "中央区銀座一丁"},
+         {"", "中央区銀座一丁", "", "中央区銀座一", ""}},
+        {"11 characters of digits and hyphens are a phone number",
+         {"03-12345678", "山田"},
+         {"", "", "", "山田", "03-12345678"}},
+        {"mixed widths: a line 6 label is no label, line 7 is half-width first",
+         {"山田", "a", "b", "c", "d", "ＴEL０３－１２３４－５６７８",
+          "ＴEL０３－１２３４－５６７８"},
+         {"", "ＴEL０３－１２３４－５６７８", "", "山田", "03-1234-5678"}},
+        {"a second prefecture line is lost",
+         {"東京都", "大阪府", "港区芝公園１－２－３", "山田"},
+         {"", "東京都港区芝公園１－２－３", "", "山田", ""}},
+        {"a prefecture without an address line fills address 1 alone",
+         {"東京都", "山田 太郎"},
+         {"", "東京都", "", "山田 太郎", ""}},
         {"full-width zip and phone arrive half-width",
          {"〒１２３－４５６７", "電話：０９０－１２３４－５６７８", "大阪府大阪市北区梅田１－１",
           "梅田ハイツ２０１号室", "佐藤 花子"},
@@ -108,6 +125,23 @@ TEST(Transfer, FillsTheRecipientFields) {
         EXPECT_EQ(f.name, c.expected.name);
         EXPECT_EQ(f.tel, c.expected.tel);
     }
+}
+
+TEST(Transfer, OldFieldsAreClearedWhenTheTransferFillsFewer) {
+    TransferState s;
+    s.Memo1 = memo({"山田 太郎"});
+    s.Edit_Zip = "111-2222";
+    s.Edit_Add1 = sj("前の住所");
+    s.Edit_Add2 = sj("前のビル");
+    s.Edit_Custo1 = sj("前の人");
+    s.Edit_tel = "03-0000-0000";
+    ASSERT_EQ(BitBtn_1Click(s), TransferResult::Transferred);
+    const Fields f = fieldsOf(s);
+    EXPECT_EQ(f.zip, "");
+    EXPECT_EQ(f.add1, "");
+    EXPECT_EQ(f.add2, "");
+    EXPECT_EQ(f.name, "山田 太郎");
+    EXPECT_EQ(f.tel, "");
 }
 
 TEST(Transfer, SeventhLineIsHalfWidth) {
@@ -165,6 +199,21 @@ TEST(PreCleaning, DropsBlankMailAndWebLinesAndLooksAtSixteen) {
     // Lines 1-16 were looked at: "x0".."x7" are lines 9-16.
     EXPECT_EQ(shown(s.Memo1), (std::vector<std::string>{"a", "　", "d", "x0", "x1", "x2", "x3",
                                                         "x4", "x5", "x6", "x7"}));
+}
+
+TEST(PreCleaning, DisplayedLinesAfterTheSixteenthAreLost) {
+    std::string wide;
+    for (int i = 0; i < 60; ++i)
+        wide += sj("東");
+    TransferState s;
+    for (int i = 1; i <= 15; ++i)
+        s.Memo1.push_back("x" + std::to_string(i));
+    s.Memo1.push_back(wide); // shows as two lines: 16th and 17th
+    SpeedButton_Memo21Click(s);
+    SpeedButton_Memo22Click(s);
+    ASSERT_EQ(s.Memo1.size(), 16u);
+    EXPECT_EQ(s.Memo1[14], "x15");
+    EXPECT_EQ(s.Memo1[15], wide.substr(0, 50 * 2));
 }
 
 TEST(PreCleaning, AWideLineArrivesAsSeveralLines) {
@@ -254,6 +303,49 @@ TEST(LabelCleanUp, RemovesLabelsAndConvertsNumberLines) {
               (std::vector<std::string>{"105-0011", "東京都港区", "山田太郎",
                                         "０９０－１２３４－５６７８", "０３－１１１１－２２２２",
                                         "100番地", "03-3333-4444"}));
+}
+
+// One line through the clean-up: labels stay inside the words of addresses, names and times.
+TEST(LabelCleanUp, RemovesLabelsOnlyWhereTheyStandAsLabels) {
+    struct Case {
+        const char* line;
+        const char* cleaned;
+    } cases[] = {
+        // Words that hold a label word stay whole.
+        {"北海道様似郡様似町本町1-2", "北海道様似郡様似町本町1-2"},
+        {"紀尾井町4-1 HOTEL NEW OTANI", "紀尾井町4-1 HOTEL NEW OTANI"},
+        {"ＨＯＴＥＬ　ＮＥＷ　ＯＴＡＮＩ", "ＨＯＴＥＬ　ＮＥＷ　ＯＴＡＮＩ"},
+        {"鈴木様方", "鈴木様方"},
+        {"北見市上ところ", "北見市上ところ"},
+        {"福知山市住所大山", "福知山市住所大山"},
+        {"秋田県北秋田市阿仁小様", "秋田県北秋田市阿仁小様"},
+        {"受付 10:00 から", "受付 10:00 から"},
+        {"受付 １０：００ から", "受付 １０：００ から"},
+        // Labels at the start of the line or of a field, or before a separator or a blank.
+        {"お名前：山田太郎", "山田太郎"},
+        {"お届け先住所：東京都港区", "東京都港区"},
+        {"■お届け先情報", "■情報"},
+        {"【お名前】山田", "【】山田"},
+        {"ご注文者電話番号：080-9876-5432", "ご注文者080-9876-5432"},
+        {"配達時間：14時", "配達時間14時"},
+        // 様 where it closes a name.
+        {"山田太郎様", "山田太郎"},
+        {"山田　太郎　様", "山田　太郎"},
+        {"山田様（ご自宅）", "山田（ご自宅）"},
+        {"阿仁小様", "阿仁小"},
+        // TEL where no letter touches it; 〒 and ℡ anywhere.
+        {"TEL03-1234-5678", "03-1234-5678"},
+        {"携帯TEL：090-1111-2222", "携帯090-1111-2222"},
+        {"Ｔｅｌ ０３－１１１１－２２２２", "０３－１１１１－２２２２"},
+        {"℡03-1111-2222 〒105-0011", "03-1111-2222 105-0011"},
+        {"TEL", ""},
+    };
+    for (const auto& c : cases) {
+        TransferState s;
+        s.Memo1 = {sj(c.line)};
+        SpeedButton_trimClick(s);
+        EXPECT_EQ(show(s.Memo1[0]), c.cleaned) << c.line;
+    }
 }
 
 TEST(MemoLine, CapsAt4096BytesOnACharacterBoundary) {

@@ -68,7 +68,9 @@ void SpeedButton_Memo22Click(TransferState& s); // non-blank displayed lines of 
 void SpeedButton_1lineClick(TransferState& s);  // split a leading postal code; Memo1 = 7 lines
 void BitBtn_MemoCLSClick(TransferState& s);     // empties both memos
 
-// Label clean-up of the first seven memo lines; Memo1 afterwards holds exactly seven lines.
+// Label clean-up of the first seven memo lines (RemoveLabels, then TrimZen, then half-width when
+// the line starts with a number of three or more characters); Memo1 afterwards holds exactly
+// seven lines.
 void SpeedButton_trimClick(TransferState& s);
 
 enum class TransferResult {
