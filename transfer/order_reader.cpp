@@ -180,6 +180,10 @@ constexpr Word kWords[] = {
     {u"deliverto", Blk::Recipient, Fld::None},
     {u"delivery", Blk::Recipient, Fld::None},
     {u"recipient", Blk::Recipient, Fld::None},
+    {u"ship", Blk::Recipient, Fld::None},
+    {u"ｵﾄﾄﾞｹｻｷ", Blk::Recipient, Fld::None},
+    {u"ﾄﾄﾞｹｻｷ", Blk::Recipient, Fld::None},
+    {u"ﾊｲｿｳｻｷ", Blk::Recipient, Fld::None},
     // the orderer
     {u"ご注文者", Blk::Orderer, Fld::None},
     {u"注文者", Blk::Orderer, Fld::None},
@@ -205,6 +209,9 @@ constexpr Word kWords[] = {
     {u"buyer", Blk::Orderer, Fld::None},
     {u"orderer", Blk::Orderer, Fld::None},
     {u"sender", Blk::Orderer, Fld::None},
+    {u"ｺﾞﾁｭｳﾓﾝｼｬ", Blk::Orderer, Fld::None},
+    {u"ﾁｭｳﾓﾝｼｬ", Blk::Orderer, Fld::None},
+    {u"ｺﾞｲﾗｲﾇｼ", Blk::Orderer, Fld::None},
     // fields
     {u"お名前", Blk::None, Fld::Name},
     {u"御名前", Blk::None, Fld::Name},
@@ -221,6 +228,8 @@ constexpr Word kWords[] = {
     {u"ご担当者", Blk::None, Fld::Name},
     {u"担当", Blk::None, Fld::Name},
     {u"ご担当", Blk::None, Fld::Name},
+    {u"ｵﾅﾏｴ", Blk::None, Fld::Name},
+    {u"ｼﾒｲ", Blk::None, Fld::Name},
     {u"フリガナ", Blk::None, Fld::Kana},
     {u"ふりがな", Blk::None, Fld::Kana},
     {u"カナ", Blk::None, Fld::Kana},
@@ -231,6 +240,8 @@ constexpr Word kWords[] = {
     {u"よみ", Blk::None, Fld::Kana},
     {u"kana", Blk::None, Fld::Kana},
     {u"furigana", Blk::None, Fld::Kana},
+    {u"ﾌﾘｶﾞﾅ", Blk::None, Fld::Kana},
+    {u"ｶﾅ", Blk::None, Fld::Kana},
     {u"郵便番号", Blk::None, Fld::Zip},
     {u"〒", Blk::None, Fld::Zip},
     {u"ゆうびんばんごう", Blk::None, Fld::Zip},
@@ -239,6 +250,7 @@ constexpr Word kWords[] = {
     {u"zipcode", Blk::None, Fld::Zip},
     {u"postalcode", Blk::None, Fld::Zip},
     {u"postcode", Blk::None, Fld::Zip},
+    {u"ﾕｳﾋﾞﾝﾊﾞﾝｺﾞｳ", Blk::None, Fld::Zip},
     {u"住所", Blk::None, Fld::Address},
     {u"ご住所", Blk::None, Fld::Address},
     {u"お住所", Blk::None, Fld::Address},
@@ -260,6 +272,15 @@ constexpr Word kWords[] = {
     {u"町名番地", Blk::None, Fld::Address},
     {u"町域", Blk::None, Fld::Address},
     {u"以降の住所", Blk::None, Fld::Address},
+    {u"ｼﾞｭｳｼｮ", Blk::None, Fld::Address},
+    // forms made for abroad name the parts of the address in English
+    {u"street", Blk::None, Fld::Address},
+    {u"city", Blk::None, Fld::Address},
+    {u"town", Blk::None, Fld::Address},
+    {u"prefecture", Blk::None, Fld::Address},
+    {u"state", Blk::None, Fld::Address},
+    {u"province", Blk::None, Fld::Address},
+    {u"region", Blk::None, Fld::Address},
     {u"建物名", Blk::None, Fld::Building},
     {u"建物", Blk::None, Fld::Building},
     {u"ビル名", Blk::None, Fld::Building},
@@ -282,6 +303,8 @@ constexpr Word kWords[] = {
     {u"℡", Blk::None, Fld::Tel},
     {u"phone", Blk::None, Fld::Tel},
     {u"mobile", Blk::None, Fld::Tel},
+    {u"ﾃﾞﾝﾜ", Blk::None, Fld::Tel},
+    {u"ﾃﾞﾝﾜﾊﾞﾝｺﾞｳ", Blk::None, Fld::Tel},
     {u"会社名", Blk::None, Fld::Company},
     {u"会社", Blk::None, Fld::Company},
     {u"法人名", Blk::None, Fld::Company},
@@ -334,11 +357,21 @@ constexpr Word kWords[] = {
     {u"時間帯", Blk::None, Fld::Ignore},
     {u"日時", Blk::None, Fld::Ignore},
     {u"日付", Blk::None, Fld::Ignore},
+    {u"order", Blk::None, Fld::Ignore},
+    {u"id", Blk::None, Fld::Ignore},
+    {u"item", Blk::None, Fld::Ignore},
+    {u"product", Blk::None, Fld::Ignore},
+    {u"sku", Blk::None, Fld::Ignore},
+    {u"qty", Blk::None, Fld::Ignore},
+    {u"quantity", Blk::None, Fld::Ignore},
+    {u"price", Blk::None, Fld::Ignore},
+    {u"total", Blk::None, Fld::Ignore},
+    {u"note", Blk::None, Fld::Ignore},
 };
 
 // Characters that stand between label words or around a label: brackets and the like.
 bool isLabelFiller(char16_t c) {
-    constexpr V fillers = u"[]()<>{}【】［］（）＜＞「」『』〔〕《》〈〉・/";
+    constexpr V fillers = u"[]()<>{}【】［］（）＜＞「」『』〔〕《》〈〉・/_";
     return fillers.find(c) != V::npos;
 }
 
@@ -481,6 +514,46 @@ bool isDecoration(char16_t c) {
            (c >= 0x2500 && c <= 0x257F);
 }
 
+// Web forms mark a field "必須" or "任意"; pasted, the mark stands beside its label:
+// "お名前 ( 必須 )", "【必須】ご住所".
+Text withoutFormMarks(const Text& t) {
+    constexpr std::array<V, 5> marks = {u"必須", u"任意", u"*", u"※", u"required"};
+    Text c = t;
+    for (bool again = true; again && c.size() > 0;) {
+        again = false;
+        std::size_t e = c.size();
+        while (e > 0 && (isSpace(c.key[e - 1]) || isCloseBracket(c.key[e - 1])))
+            --e;
+        std::size_t b = 0;
+        while (b < c.size() && (isSpace(c.key[b]) || isOpenBracket(c.key[b])))
+            ++b;
+        for (V m : marks) {
+            if (V(c.key).substr(0, e).ends_with(m) && e > m.size()) {
+                std::size_t s = e - m.size();
+                while (s > 0 && (isSpace(c.key[s - 1]) || isOpenBracket(c.key[s - 1])))
+                    --s;
+                c = trimmed(c.sub(0, s));
+                again = true;
+                break;
+            }
+            if (V(c.key).substr(b).starts_with(m) && b + m.size() < c.size()) {
+                std::size_t s = b + m.size();
+                while (s < c.size() && (isSpace(c.key[s]) || isCloseBracket(c.key[s])))
+                    ++s;
+                c = trimmed(c.sub(s));
+                again = true;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+// "送り先→大阪府…", "TEL>03-…": an arrow typed between a label and its value.
+bool isArrow(char16_t c) {
+    return V(u"→⇒➡>＞▶►").find(c) != V::npos;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Patterns
 
@@ -514,9 +587,12 @@ std::optional<Found> zipAt(V k, std::size_t pos) {
     };
     if (!digits(3))
         return std::nullopt;
-    const std::size_t mid = j;
-    if (j < k.size() && (k[j] == u'-' || k[j] == u' '))
-        ++j;
+    // "123-4567", "123 4567", and forms typed with spaces round the hyphen: "123 - 4567"
+    std::size_t sep = j;
+    while (sep < k.size() && sep - j < 3 && (k[sep] == u'-' || k[sep] == u' '))
+        ++sep;
+    if (std::count(k.begin() + j, k.begin() + sep, u'-') <= 1)
+        j = sep;
     if (!digits(4))
         return std::nullopt;
     if (j < k.size() && (isDigit(k[j]) || (k[j] == u'-' && j + 1 < k.size() && isDigit(k[j + 1]))))
@@ -524,7 +600,6 @@ std::optional<Found> zipAt(V k, std::size_t pos) {
     Found f{pos, j, U16(k.substr(pos, 3))};
     f.value += u'-';
     f.value += k.substr(j - 4, 4);
-    (void)mid;
     return f;
 }
 
@@ -546,6 +621,18 @@ std::optional<Found> findZip(V k, bool anywhere) {
             continue;
         if (i == 0 || anywhere)
             if (auto f = zipAt(k, i))
+                return f;
+    }
+    return std::nullopt;
+}
+
+// "… 愛知県 460-0003": a code with its hyphen standing as a word of its own, where an address
+// written in the order used abroad puts it, after the prefecture.
+std::optional<Found> findZipToken(V k) {
+    for (const auto& [b, e] : tokens(k)) {
+        const V t = k.substr(b, e - b);
+        if (t.size() == 8 && t[3] == u'-')
+            if (auto f = zipAt(k, b); f && f->end == e)
                 return f;
     }
     return std::nullopt;
@@ -835,7 +922,13 @@ StreetSplit splitStreet(V k) {
     const auto toks = tokens(k);
     StreetSplit s;
     for (std::size_t j = 0; j < toks.size(); ++j) {
-        if (!isStreetToken(k.substr(toks[j].first, toks[j].second - toks[j].first)))
+        const V t = k.substr(toks[j].first, toks[j].second - toks[j].first);
+        if (!isStreetToken(t))
+            continue;
+        // "ハイツ博多 203": the room of a building written first, as abroad.
+        if (j > 0 && isUnit(t) &&
+            buildingWordAt(k.substr(toks[j - 1].first, toks[j - 1].second - toks[j - 1].first)) !=
+                npos)
             continue;
         while (j + 1 < toks.size() &&
                continuesStreet(k.substr(toks[j].first, toks[j].second - toks[j].first),
@@ -871,6 +964,23 @@ bool hasAddressWord(V k) {
     return containsAny(k, words);
 }
 
+// Names of places above the street, in any order: "名古屋市中区 愛知県", "博多区".
+bool isRegion(V k) {
+    const auto toks = tokens(k);
+    return !toks.empty() && !hasDigit(k) && std::all_of(toks.begin(), toks.end(), [&](auto t) {
+        const V tok = k.substr(t.first, t.second - t.first);
+        return tok.size() >= 2 &&
+               (startsWithPrefecture(tok) || endsWithAny(tok, {u"市", u"区", u"郡"}) ||
+                (endsWithAny(tok, {u"町", u"村"}) &&
+                 hasAddressWord(tok.substr(0, tok.size() - 1))));
+    });
+}
+
+// An address that already names its town's municipality or prefecture.
+bool namesPlace(V k) {
+    return startsWithPrefecture(k) || k.find_first_of(u"市区郡") != V::npos;
+}
+
 bool isAddressLike(V k) {
     if (startsWithPrefecture(k))
         return true;
@@ -883,7 +993,9 @@ bool isAddressLike(V k) {
 // ---------------------------------------------------------------------------------------------
 // Names
 
-constexpr std::array<V, 5> kHonorifics = {u"御中", u"様", u"さま", u"殿", u"さん"};
+// "ｻﾏ": exports in half-width kana write the honorific so too.
+constexpr std::array<V, 8> kHonorifics = {u"御中", u"様",   u"さま", u"殿",
+                                          u"さん", u"宛て", u"宛",   u"ｻﾏ"};
 
 std::size_t honorificLength(V t) {
     for (V h : kHonorifics)
@@ -984,6 +1096,10 @@ struct Block {
     bool addrComplete = false;
     int lastAddrLine = -10;
     int lastAddrPiece = -10;
+    bool closed = false;      // its record is complete; what follows is another party's
+    int placePara = -1;       // the paragraph of its last postal code or address
+    bool placeNamed = false;  // its address names a municipality or prefecture
+    bool streetFirst = false; // the street number came before any of them, as abroad
 
     bool has(Kind k) const {
         return std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.kind == k; });
@@ -1005,8 +1121,11 @@ public:
 private:
     Block& block(Blk b) { return m_blocks[static_cast<std::size_t>(b)]; }
     void add(Blk b, Item item);
+    void push(Blk b, Item item);
+    Blk route(Blk b, Kind kind, const Text& t, bool building);
     void addAddress(Blk b, const Text& t, bool building);
     void feedCells(const std::vector<Text>& cells);
+    bool blockColumns(const std::vector<Text>& all, const std::vector<Text>& cells);
     void feedCore(const Text& line);
     void labelled(Blk b, Fld f, const Text& value, bool fromHeader);
     void unlabelled(Blk b, const Text& value, int nameScore);
@@ -1020,26 +1139,51 @@ private:
     int m_line = 0;
     int m_piece = 0; // pieces of values looked at, to tell what stood right before
     Fld m_pending = Fld::None;
+    bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line
     Blk m_pendingBlk = Blk::None;
-    std::vector<Label> m_columns; // header row of a spreadsheet copy
+    std::vector<Label> m_columns;    // header row of a spreadsheet copy
+    std::vector<Blk> m_blockColumns; // blocks side by side, one column each
 };
 
+// One record per block: a postal code or an address in a new paragraph after a complete one
+// (code, street number and name) belongs to someone else: the writer's signature under a
+// hand-typed mail, the second of several recipients (the first is the one to print).
+Blk Reader::route(Blk b, Kind kind, const Text& t, bool building) {
+    Block& bl = block(b);
+    if (b == Blk::Other)
+        return b;
+    if (!bl.closed && bl.addrComplete && bl.has(Kind::Zip) && bl.has(Kind::Name) &&
+        m_para != bl.placePara &&
+        (kind == Kind::Zip || (kind == Kind::Address && !building && isAddressLike(t.key))))
+        bl.closed = true;
+    return bl.closed ? Blk::Other : b;
+}
+
 void Reader::add(Blk b, Item item) {
+    push(route(b, item.kind, item.text, item.building), std::move(item));
+}
+
+void Reader::push(Blk b, Item item) {
+    if (item.kind == Kind::Zip || item.kind == Kind::Address)
+        block(b).placePara = m_para;
     item.para = m_para;
     item.line = m_line;
     block(b).items.push_back(std::move(item));
 }
 
 void Reader::addAddress(Blk b, const Text& t, bool building) {
+    b = route(b, Kind::Address, t, building);
     Block& bl = block(b);
     const bool street = splitStreet(t.key).street;
     if (!building && !street && bl.addrComplete && isBuildingLine(t.key))
         building = true;
     bl.addrStarted = true;
+    bl.streetFirst |= street && !building && !bl.placeNamed && !namesPlace(t.key);
     bl.addrComplete |= street && !building;
+    bl.placeNamed |= !building && namesPlace(t.key);
     bl.lastAddrLine = m_line;
     bl.lastAddrPiece = m_piece;
-    add(b, Item{Kind::Address, t, 0, 0, 0, building});
+    push(b, Item{Kind::Address, t, 0, 0, 0, building});
 }
 
 // A value whose label said what it is.
@@ -1132,7 +1276,10 @@ void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
             continue;
         Text p = trimmed(v.sub(start, i - start));
         start = i + 1;
-        if (auto z = findZip(p.key, false)) {
+        auto z = findZip(p.key, false);
+        if (!z)
+            z = findZipToken(p.key);
+        if (z) {
             add(b, Item{Kind::Zip, makeText(z->value)});
             p = cut(p, z->begin, z->end);
         }
@@ -1172,9 +1319,19 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
             break;
         while (j > 0 && isNameToken(tok(j - 1)))
             --j;
+        // "鈴木方 田村 翔 様": in care of someone, part of the address. A family name may end
+        // with 方 too (緒方), so a bare 方 needs a whole name after it.
+        std::optional<std::size_t> careOf;
+        if (j < h && (endsWithAny(tok(j), {u"様方", u"気付"}) ||
+                      (tok(j).ends_with(u"方") && h - j >= 2 && tok(j).size() >= 2)))
+            careOf = j++;
         const Text name = p.sub(toks[j].first, toks[h].second - toks[j].first);
-        if (toks[j].first > 0)
-            piece(b, trimmed(p.sub(0, toks[j].first)), nameScore);
+        const std::size_t before = careOf ? toks[*careOf].first : toks[j].first;
+        if (before > 0)
+            piece(b, trimmed(p.sub(0, before)), nameScore);
+        if (careOf)
+            addAddress(b, p.sub(toks[*careOf].first, toks[*careOf].second - toks[*careOf].first),
+                       true);
         add(b, Item{Kind::Name, name, std::max(kHonorific, nameScore), 0, 0, false,
                     tok(h).ends_with(u"御中")});
         if (toks[h].second < p.size())
@@ -1208,6 +1365,11 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
                 p = trimmed(p.sub(0, toks[last].first));
             }
         }
+        addAddress(b, p, false);
+        return;
+    }
+    // "博多駅前3-2-1, 博多区, 福岡市": the places above a street told first, as abroad.
+    if (bl.streetFirst && bl.lastAddrPiece == m_piece - 1 && isRegion(p.key)) {
         addAddress(b, p, false);
         return;
     }
@@ -1249,8 +1411,19 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
 bool Reader::header(const Text& core) {
     const U16 k = labelKey(core.key);
     Label l;
-    if (k.empty() || chainLabel(k, l) != k.size() || !l.any())
+    const std::size_t n = k.empty() ? 0 : chainLabel(k, l);
+    if (n == 0 || !l.any())
         return false;
+    if (n != k.size()) {
+        // "お届け先２" (one of several), "送り先は" (a message going on with the address).
+        const V rest = V(k).substr(n);
+        const bool numbered = std::all_of(rest.begin(), rest.end(), [](char16_t c) {
+            return isDigit(c) || (c >= u'①' && c <= u'⑳') || isOpenBracket(c) || isCloseBracket(c);
+        });
+        const bool particle = rest == u"は" || rest == u"へ" || rest == u"に" || rest == u"まで";
+        if (l.blk == Blk::None || l.fld != Fld::None || !(numbered || particle))
+            return false;
+    }
     if (l.blk != Blk::None && l.fld != Fld::Ignore)
         m_current = l.blk;
     else if (l.fld == Fld::Ignore)
@@ -1260,6 +1433,59 @@ bool Reader::header(const Text& core) {
         m_pending = l.fld;
         m_pendingBlk = l.blk != Blk::None ? l.blk : m_current;
     }
+    return true;
+}
+
+// A row split into its cells, trimmed, without the quotes round a cell; a separator inside
+// quotes is part of the cell. Commas that group thousands do not split.
+std::vector<Text> splitCells(const Text& line, char16_t sep) {
+    std::vector<Text> cells;
+    std::size_t s = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size()) {
+            const char16_t c = sep == u'\t' ? line.raw[i] : line.key[i];
+            if (line.key[i] == u'"')
+                quoted = !quoted;
+            if (quoted || c != sep || (sep == u',' && isThousandsComma(line.key, i)))
+                continue;
+        }
+        Text c = trimmed(line.sub(s, i - s));
+        if (c.size() >= 2 && c.key.front() == u'"' && c.key.back() == u'"')
+            c = trimmed(c.sub(1, c.size() - 2));
+        while (c.size() > 0 && (c.key[0] == u':' || c.key[0] == u'='))
+            c = trimmed(c.sub(1));
+        cells.push_back(c);
+        s = i + 1;
+    }
+    return cells;
+}
+
+// Blocks side by side in a sheet: a row naming them ("<tab>ご注文者<tab>お届け先"), then rows
+// of a field's label and each block's value in its column.
+bool Reader::blockColumns(const std::vector<Text>& all, const std::vector<Text>& cells) {
+    std::vector<Blk> blocks;
+    for (const Text& c : cells) {
+        const U16 k = labelKey(c.key);
+        Label l;
+        if (k.empty() || chainLabel(k, l) != k.size() || l.blk == Blk::None || l.fld != Fld::None)
+            break;
+        blocks.push_back(l.blk);
+    }
+    if (blocks.size() >= 2 && blocks.size() == cells.size()) {
+        m_blockColumns = std::move(blocks);
+        return true;
+    }
+    const std::size_t n = m_blockColumns.size();
+    if (n == 0 || cells.empty())
+        return false;
+    const std::vector<Text>& row = all.size() == n + 1 ? all : cells;
+    const U16 k = labelKey(row[0].key);
+    Label l;
+    if (row.size() != n + 1 || k.empty() || chainLabel(k, l) != k.size() || l.fld == Fld::None)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        labelled(m_blockColumns[i], l.fld, row[i + 1], false);
     return true;
 }
 
@@ -1297,7 +1523,10 @@ void Reader::feed(V rawLine) {
     const Text line = trimmed(makeText(rawLine));
     if (line.size() == 0) {
         ++m_para;
-        m_pending = Fld::None;
+        // A web form pasted with blank lines between a label and its value.
+        if (!m_pendingSoft)
+            m_pending = Fld::None;
+        m_pendingSoft = false;
         return;
     }
     if (contains(line.key, u"@") || contains(line.key, u"http") || contains(line.key, u"www."))
@@ -1305,17 +1534,16 @@ void Reader::feed(V rawLine) {
 
     // Spreadsheet rows and tab-aligned "項目<tab>値".
     if (rawLine.find(u'\t') != V::npos) {
+        const std::vector<Text> all = splitCells(makeText(rawLine), u'\t');
         std::vector<Text> cells;
-        std::size_t s = 0;
-        for (std::size_t i = 0; i <= line.size(); ++i) {
-            if (i < line.size() && line.raw[i] != u'\t')
-                continue;
-            Text c = trimmed(line.sub(s, i - s));
-            while (c.size() > 0 && (c.key[0] == u':' || c.key[0] == u'='))
-                c = trimmed(c.sub(1));
+        for (const Text& c : all)
             if (c.size() > 0)
                 cells.push_back(c);
-            s = i + 1;
+        if (blockColumns(all, cells))
+            return;
+        if (!m_columns.empty() && all.size() == m_columns.size()) {
+            feedCells(all); // an empty cell keeps the columns in place
+            return;
         }
         if (cells.size() >= 3 || (cells.size() == 2 && !m_columns.empty())) {
             feedCells(cells);
@@ -1333,20 +1561,15 @@ void Reader::feed(V rawLine) {
         }
     }
 
-    // Comma-separated rows: "久保 美紀,1050011,東京都…"
+    // Comma-separated rows: "久保 美紀,1050011,東京都…", quoted or not.
     {
-        std::vector<Text> cells;
-        std::size_t s = 0;
-        for (std::size_t i = 0; i <= line.size(); ++i) {
-            if (i < line.size() && line.key[i] != u',')
-                continue;
-            if (i < line.size() && isThousandsComma(line.key, i))
-                continue;
-            cells.push_back(trimmed(line.sub(s, i - s)));
-            s = i + 1;
-        }
+        const std::vector<Text> cells = splitCells(line, u',');
+        const auto filled =
+            std::count_if(cells.begin(), cells.end(), [](const Text& c) { return c.size() > 0; });
+        const bool quoted = line.key.front() == u'"';
         if (cells.size() >= 3 &&
-            std::none_of(cells.begin(), cells.end(), [](const Text& c) { return c.size() == 0; })) {
+            (filled == static_cast<std::ptrdiff_t>(cells.size()) || (quoted && filled >= 3) ||
+             (!m_columns.empty() && cells.size() == m_columns.size()))) {
             feedCells(cells);
             return;
         }
@@ -1367,7 +1590,8 @@ void Reader::feedCore(const Text& line) {
         ++m_para;
         return;
     }
-    if (header(core.sub(0, e))) {
+    if (header(core.sub(0, e)) || header(withoutFormMarks(core.sub(0, e)))) {
+        m_pendingSoft = true;
         return;
     }
 
@@ -1415,7 +1639,8 @@ void Reader::feedCore(const Text& line) {
         const std::size_t n = chainLabel(lower, cl);
         if (n > 0 && n < lower.size()) {
             const char16_t next = lower[n];
-            const bool separated = isSpace(next) || next == u'=' || isCloseBracket(lower[n - 1]);
+            const bool separated =
+                isSpace(next) || next == u'=' || isArrow(next) || isCloseBracket(lower[n - 1]);
             const bool number = (cl.fld == Fld::Zip || cl.fld == Fld::Tel) &&
                                 (isDigit(next) || next == u'+' || next == u'(' || next == u'〒');
             const bool zipMark = lower[n - 1] == u'〒';
@@ -1429,7 +1654,8 @@ void Reader::feedCore(const Text& line) {
 
     if (valueAt != npos) {
         Text value = trimmed(core.sub(valueAt));
-        while (value.size() > 0 && (value.key[0] == u':' || value.key[0] == u'='))
+        while (value.size() > 0 &&
+               (value.key[0] == u':' || value.key[0] == u'=' || isArrow(value.key[0])))
             value = trimmed(value.sub(1));
         if (l.blk != Blk::None && l.fld != Fld::Ignore)
             m_current = l.blk;
@@ -1439,6 +1665,7 @@ void Reader::feedCore(const Text& line) {
             ++m_para;
             if (l.fld != Fld::None && l.fld != Fld::Ignore) {
                 m_pending = l.fld;
+                m_pendingSoft = false;
                 m_pendingBlk = blk;
             } else if (l.fld == Fld::Ignore && l.blk == Blk::None && !sure) {
                 m_current = Blk::Other;
@@ -1521,6 +1748,8 @@ OrderReading Reader::finish() {
     const Block b = chosen();
     U16 zip, tel, add1, name, prefecture;
     std::vector<U16> add2;
+    std::vector<V>
+        regions; // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
     bool complete = false;
     for (const Item& i : b.items) {
         if (i.kind == Kind::Zip && zip.empty())
@@ -1536,13 +1765,22 @@ OrderReading Reader::finish() {
                 prefecture = i.text.raw;
             continue;
         }
+        if (complete && isRegion(i.text.key) && !namesPlace(makeText(add1).key)) {
+            for (const auto& [tb, te] : tokens(i.text.raw))
+                regions.push_back(V(i.text.raw).substr(tb, te - tb));
+            continue;
+        }
         if (complete || i.building) {
             add2.push_back(i.text.raw);
             continue;
         }
         const StreetSplit s = splitStreet(i.text.key);
         if (!s.street) {
-            add1 += i.text.raw;
+            // A building named before its street, as abroad, is still the second line.
+            if (add1.empty() && isBuildingLine(i.text.key) && !isAddressLike(i.text.key))
+                add2.push_back(i.text.raw);
+            else
+                add1 += i.text.raw;
             continue;
         }
         add1 += trimmed(i.text.sub(0, s.headEnd)).raw;
@@ -1551,6 +1789,9 @@ OrderReading Reader::finish() {
             add2.push_back(trimmed(i.text.sub(s.tailStart)).raw);
     }
 
+    // Told from the smallest place up; written from the prefecture down.
+    for (V r : regions)
+        add1.insert(0, r);
     if (!prefecture.empty() && !startsWithPrefecture(makeText(add1).key))
         add1 = prefecture + add1;
 
