@@ -5,6 +5,7 @@
 
 #include "printer/pdf_destination.h"
 #include "test_support/pdf_words.h"
+#include "test_support/slip_run.h"
 #include "widgets/fonts.h"
 
 #include <QCheckBox>
@@ -12,63 +13,36 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include <cmath>
-
 using mivo::MessageBox;
 using mvprn::PdfDestinationPlatform;
 
 namespace {
 
-struct Expect {
-    QString text;
-    int x, y; // layout units, 1/160 inch
-    bool operator==(const Expect&) const = default;
-};
+using mivo::test::PlacedText;
 
-// Layout positions of the texts the fields below print, per layout family.
-QList<Expect> fieldTexts(bool familyA, bool date, bool sender) {
-    QList<Expect> out = {
-        {QStringLiteral("04"), 740, 136},
-        {QStringLiteral("15"), 810, 136},
-        {QStringLiteral("1"), familyA ? 345 : 315, familyA ? 55 : 65},
-        {QStringLiteral("2"), familyA ? 390 : 370, familyA ? 55 : 65},
-        {QStringLiteral("3"), familyA ? 435 : 425, familyA ? 55 : 65},
-        {QStringLiteral("4"), familyA ? 485 : 490, familyA ? 55 : 65},
-        {QStringLiteral("5"), familyA ? 530 : 545, familyA ? 55 : 65},
-        {QStringLiteral("6"), familyA ? 575 : 600, familyA ? 55 : 65},
-        {QStringLiteral("7"), familyA ? 620 : 655, familyA ? 55 : 65},
-        {QStringLiteral("東京都千代田区"), 290, familyA ? 170 : 155},
-        {QStringLiteral("丸の内一丁目"), 290, 220},
-        {QStringLiteral("山田太郎"), 300, 280},
-        {QStringLiteral("03-1111-2222"), 385, 322},
-        // ﾕ00720 (family A) and ﾕ00712 (family B)
-        {QStringLiteral("りんご"), 750, familyA ? 260 : 310},
-        {QStringLiteral("みかん"), 750, familyA ? 290 : 340},
-        {QStringLiteral("ぶどう"), 750, familyA ? 320 : 370},
+// The texts the fields below print, at their places on the slip type's layout.
+QList<PlacedText> fieldTexts(int type, bool date, bool sender) {
+    const mivo::test::SlipPlaces& at = mivo::test::slipPlaces(type);
+    QList<PlacedText> out = at.zipTexts(QStringLiteral("123-4567"));
+    out += {
+        {QStringLiteral("04"), at.deliveryMonth},    {QStringLiteral("15"), at.deliveryDay},
+        {QStringLiteral("東京都千代田区"), at.add1}, {QStringLiteral("丸の内一丁目"), at.add2},
+        {QStringLiteral("山田太郎"), at.name},       {QStringLiteral("03-1111-2222"), at.tel},
+        {QStringLiteral("りんご"), at.goods[0]},     {QStringLiteral("みかん"), at.goods[1]},
+        {QStringLiteral("ぶどう"), at.goods[2]},
     };
     if (date)
-        out += {{QStringLiteral("26"), 970, familyA ? 116 : 136},
-                {QStringLiteral("03"), familyA ? 1040 : 1030, familyA ? 116 : 136},
-                {QStringLiteral("09"), familyA ? 1110 : 1090, familyA ? 116 : 136}};
+        out += {{QStringLiteral("26"), at.date[0]},
+                {QStringLiteral("03"), at.date[1]},
+                {QStringLiteral("09"), at.date[2]}};
     if (sender) {
-        if (familyA)
-            out += {{QStringLiteral("8"), 335, 370}, {QStringLiteral("9"), 370, 370},
-                    {QStringLiteral("0"), 410, 370}, {QStringLiteral("1"), 445, 370},
-                    {QStringLiteral("2"), 480, 370}, {QStringLiteral("3"), 515, 370},
-                    {QStringLiteral("4"), 550, 370}};
-        else
-            out += {{QStringLiteral("890"), 375, 370}, {QStringLiteral("1234"), 485, 370}};
-        out += {{QStringLiteral("大阪府大阪市"), 300, 420},
-                {QStringLiteral("北区梅田"), 300, 470},
-                {QStringLiteral("佐藤花子"), 340, 525},
-                {QStringLiteral("06-3333-4444"), 410, 575}};
+        out += at.senderZipTexts(QStringLiteral("890-1234"));
+        out += {{QStringLiteral("大阪府大阪市"), at.senderAdd1},
+                {QStringLiteral("北区梅田"), at.senderAdd2},
+                {QStringLiteral("佐藤花子"), at.senderName},
+                {QStringLiteral("06-3333-4444"), at.senderTel}};
     }
     return out;
-}
-
-double points(int layout) {
-    return std::round(layout * PdfDestinationPlatform::kDpi / 160.0) * 72.0 /
-           PdfDestinationPlatform::kDpi;
 }
 
 } // namespace
@@ -166,21 +140,19 @@ private slots:
         w->Edit_G1->setFocus();
         QTest::keyClick(w->Edit_G1, Qt::Key_F11);
         QCOMPARE(run.questions(), QStringList{QStringLiteral("印刷しますか?")});
-        const auto words = mivo::test::pdfWords(pdfDir.filePath(QStringLiteral("slip.pdf"))).words;
+        const auto page = mivo::test::pdfWords(pdfDir.filePath(QStringLiteral("slip.pdf")));
+        const auto& words = page.words;
         QVERIFY(!words.isEmpty());
 
-        const double tolerance = 72.0 / PdfDestinationPlatform::kDpi;
-        auto at = [&](const QString& text, int x, int y) {
-            return mivo::test::misplacement(words, text, points(x), points(y), tolerance);
-        };
-        for (const Expect& e : fieldTexts(type == 1, date, sender)) {
-            const QString miss = at(e.text, e.x, e.y);
-            QVERIFY2(miss.isEmpty(), qPrintable(miss));
-        }
+        const int dpi = PdfDestinationPlatform::kDpi;
+        const QStringList misses =
+            mivo::test::misplacedTexts({page}, fieldTexts(type, date, sender), dpi);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
         // Left out where the boxes say so: no date, no sender.
-        for (const Expect& e : fieldTexts(type == 1, true, true))
-            if (!fieldTexts(type == 1, date, sender).contains(e))
-                QVERIFY2(!at(e.text, e.x, e.y).isEmpty(), qPrintable(e.text));
+        for (const PlacedText& e : fieldTexts(type, true, true))
+            if (!fieldTexts(type, date, sender).contains(e))
+                QVERIFY2(!mivo::test::misplacedTexts({page}, {e}, dpi).isEmpty(),
+                         qPrintable(e.text));
 
         int marks = 0;
         for (const auto& word : words)
@@ -188,7 +160,8 @@ private slots:
         QCOMPARE(marks, int(!timeBox.isEmpty()) + int(!noticeBox.isEmpty()));
         for (const QPoint& mark : {timeMark, noticeMark})
             if (!mark.isNull()) {
-                const QString miss = at(QStringLiteral("○"), mark.x(), mark.y());
+                const QString miss = mivo::test::layoutMisplacement(words, QStringLiteral("○"),
+                                                                    mark.x(), mark.y(), dpi);
                 QVERIFY2(miss.isEmpty(), qPrintable(miss));
             }
     }

@@ -1,5 +1,6 @@
 // mivo_batch: a Shift-JIS order export to one PDF, a page per printable row, the others named.
 #include "test_support/pdf_words.h"
+#include "test_support/slip_run.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,30 +28,22 @@ private slots:
 
         const QList<mivo::test::PdfWords> pages = mivo::test::pdfPages(out);
         QCOMPARE(pages.size(), 2);
-        struct Item {
-            int page;
-            QString text;
-            int x, y; // layout units of ﾕ00712
+        const mivo::test::SlipPlaces& at = mivo::test::slipPlaces(0);
+        const QList<mivo::test::PlacedText> items = {
+            {QStringLiteral("1"), at.zip[0].at, 0},
+            {QStringLiteral("東京都千代田区丸の内1-1"), at.add1, 0},
+            {QStringLiteral("丸ビル"), at.add2, 0},
+            {QStringLiteral("山田太郎"), at.name, 0},
+            {QStringLiteral("クッキー"), at.goods[0], 0},
+            {QStringLiteral("24"), at.deliveryDay, 0},
+            {QStringLiteral("○"), QPoint(740, 200), 0}, // 午前中
+            {QStringLiteral("5"), at.zip[0].at, 1},
+            {QStringLiteral("大阪府大阪市北区梅田3-1-1"), at.add1, 1},
+            {QStringLiteral("サウスゲート"), at.add2, 1},
+            {QStringLiteral("鈴木"), at.name, 1},
         };
-        const Item items[] = {
-            {0, QStringLiteral("1"), 315, 65},
-            {0, QStringLiteral("東京都千代田区丸の内1-1"), 290, 155},
-            {0, QStringLiteral("丸ビル"), 290, 220},
-            {0, QStringLiteral("山田太郎"), 300, 280},
-            {0, QStringLiteral("クッキー"), 750, 310},
-            {0, QStringLiteral("24"), 810, 136},
-            {0, QStringLiteral("○"), 740, 200}, // 午前中
-            {1, QStringLiteral("5"), 315, 65},
-            {1, QStringLiteral("大阪府大阪市北区梅田3-1-1"), 290, 155},
-            {1, QStringLiteral("サウスゲート"), 290, 220},
-            {1, QStringLiteral("鈴木"), 300, 280},
-        };
-        for (const Item& it : items) {
-            const QString miss = mivo::test::layoutMisplacement(pages[it.page].words, it.text, it.x,
-                                                                it.y, 600, 15, -20);
-            QVERIFY2(miss.isEmpty(),
-                     qPrintable(QStringLiteral("page %1: ").arg(it.page + 1) + miss));
-        }
+        const QStringList misses = mivo::test::misplacedTexts(pages, items, 600, 15, -20);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
         for (const auto& w : pages[1].words)
             QVERIFY2(w.text != QStringLiteral("山田太郎"), "page 2 holds page 1's slip");
     }

@@ -2,13 +2,12 @@
 // arrive as one job of three pages, each slip's texts where the layout puts them.
 #include "app/form_csv_import.h"
 #include "app/form_main.h"
-#include "platform/codepage.h"
 #include "printer/cups_platform.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
-#include "slip/slip_types.h"
 #include "test_support/pdf_words.h"
 #include "test_support/private_cups_server.h"
+#include "test_support/slip_run.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
@@ -52,16 +51,14 @@ private slots:
     void threeOrdersArriveAsOneJobOfThreePages() {
         QTemporaryDir work;
         // ﾕ00720 on the queue, moved 12 dots down and 8 left.
-        QFile reg(work.filePath(QStringLiteral("mivo_a500.ini")));
-        QVERIFY(reg.open(QIODevice::WriteOnly));
-        reg.write("[" + QByteArray::fromStdString(slip::slipTypes()[1].sjis) +
-                  "]\r\nPrnName=slips\r\nPrnNoIndex=0\r\nmvPrn_Top=12\r\nmvPrn_Left=-8\r\n");
-        reg.close();
-        QFile sender(work.filePath(QStringLiteral("my0.txt")));
-        QVERIFY(sender.open(QIODevice::WriteOnly));
-        sender.write(QByteArray::fromStdString(cp932::fromUtf8(
-            "987-6543\r\n大阪府大阪市北区\r\n梅田２－２\r\n佐藤花子\r\n06-9876-5432\r\n")));
-        sender.close();
+        QVERIFY(mivo::test::writeFile(
+            work.filePath(QStringLiteral("mivo_a500.ini")),
+            mivo::test::registrationSection(1, 0, QStringLiteral("slips"), 12, -8)));
+        QVERIFY(mivo::test::writeFile(
+            work.filePath(QStringLiteral("my0.txt")),
+            mivo::test::senderFile({QStringLiteral("987-6543"), QStringLiteral("大阪府大阪市北区"),
+                                    QStringLiteral("梅田２－２"), QStringLiteral("佐藤花子"),
+                                    QStringLiteral("06-9876-5432")})));
         // UTF-8 with BOM and LF, as a spreadsheet saves it.
         const QString csv = work.filePath(QStringLiteral("orders.csv"));
         QFile orders(csv);
@@ -103,33 +100,25 @@ private slots:
         const auto pages = mivo::test::pdfPages(server.outputPdf(QStringLiteral("slips")));
         QCOMPARE(pages.size(), 3);
 
-        struct Item {
-            int page;
-            QString text;
-            int x, y; // layout units of ﾕ00720
+        const mivo::test::SlipPlaces& at = mivo::test::slipPlaces(1);
+        const QList<mivo::test::PlacedText> items = {
+            {QStringLiteral("1"), at.zip[0].at, 0},
+            {QStringLiteral("東京都千代田区千代田1-1"), at.add1, 0},
+            {QStringLiteral("山田太郎"), at.name, 0},
+            {QStringLiteral("書籍"), at.goods[0], 0},
+            {QStringLiteral("佐藤花子"), at.senderName, 0},
+            {QStringLiteral("2"), at.zip[0].at, 1},
+            {QStringLiteral("神奈川県横浜市港北区新横浜2-3"), at.add1, 1},
+            {QStringLiteral("第2ビル"), at.add2, 1},
+            {QStringLiteral("鈴木次郎"), at.name, 1},
+            {QStringLiteral("衣類"), at.goods[0], 1},
+            {QStringLiteral("9"), at.zip[0].at, 2},
+            {QStringLiteral("宮城県仙台市青葉区一番町4-5"), at.add1, 2},
+            {QStringLiteral("高橋三郎"), at.name, 2},
+            {QStringLiteral("佐藤花子"), at.senderName, 2},
         };
-        const Item items[] = {
-            {0, QStringLiteral("1"), 345, 55},
-            {0, QStringLiteral("東京都千代田区千代田1-1"), 290, 170},
-            {0, QStringLiteral("山田太郎"), 300, 280},
-            {0, QStringLiteral("書籍"), 750, 260},
-            {0, QStringLiteral("佐藤花子"), 340, 525},
-            {1, QStringLiteral("2"), 345, 55},
-            {1, QStringLiteral("神奈川県横浜市港北区新横浜2-3"), 290, 170},
-            {1, QStringLiteral("第2ビル"), 290, 220},
-            {1, QStringLiteral("鈴木次郎"), 300, 280},
-            {1, QStringLiteral("衣類"), 750, 260},
-            {2, QStringLiteral("9"), 345, 55},
-            {2, QStringLiteral("宮城県仙台市青葉区一番町4-5"), 290, 170},
-            {2, QStringLiteral("高橋三郎"), 300, 280},
-            {2, QStringLiteral("佐藤花子"), 340, 525},
-        };
-        for (const Item& it : items) {
-            const QString miss = mivo::test::layoutMisplacement(pages[it.page].words, it.text, it.x,
-                                                                it.y, 600, 12, -8);
-            QVERIFY2(miss.isEmpty(),
-                     qPrintable(QStringLiteral("page %1: ").arg(it.page + 1) + miss));
-        }
+        const QStringList misses = mivo::test::misplacedTexts(pages, items, 600, 12, -8);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
         for (int r = 0; r < 3; ++r)
             QVERIFY(d->isPrinted(r));
         w.reset();

@@ -1,13 +1,12 @@
 // F11 in the real entry window, all the way to a private print server: the job arrives under
 // its title and every text of the slip stands where the layout puts it, to the printer dot.
 #include "app/form_main.h"
-#include "platform/codepage.h"
 #include "printer/cups_platform.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
-#include "slip/slip_types.h"
 #include "test_support/pdf_words.h"
 #include "test_support/private_cups_server.h"
+#include "test_support/slip_run.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
@@ -19,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 using mivo::MessageBox;
@@ -28,21 +26,12 @@ using mivo::test::PrivateCupsServer;
 
 namespace {
 
-// One slip type's section of the registration file (CP932, CR LF).
-QByteArray registration(int type, int printerIndex, const QString& printerName, int top, int left) {
-    const std::string section = slip::slipTypes()[static_cast<std::size_t>(type)].sjis;
-    QByteArray out = "[" + QByteArray::fromStdString(section) + "]\r\n";
-    out +=
-        "PrnName=" + QByteArray::fromStdString(cp932::fromUtf8(printerName.toStdString())) + "\r\n";
-    out += "PrnNoIndex=" + QByteArray::number(printerIndex) + "\r\n";
-    out += "mvPrn_Top=" + QByteArray::number(top) + "\r\n";
-    out += "mvPrn_Left=" + QByteArray::number(left) + "\r\n";
-    return out;
-}
-
 const QString kQueue360 = QStringLiteral("slip360");
 const QString kQueue600 = QStringLiteral("slip600");
 constexpr double kMargin360 = 18; // points of unprintable border of the 360 dpi queue
+const QStringList kSender = {QStringLiteral("987-6543"), QStringLiteral("大阪府大阪市北区"),
+                             QStringLiteral("梅田２－２"), QStringLiteral("佐藤花子"),
+                             QStringLiteral("06-9876-5432")};
 
 } // namespace
 
@@ -107,16 +96,13 @@ private slots:
         const bool toFile = destination == visible[2];
 
         QTemporaryDir work;
-        QFile reg(work.filePath(QStringLiteral("mivo_a500.ini")));
-        QVERIFY(reg.open(QIODevice::WriteOnly));
-        reg.write(registration(type, int(visible.indexOf(destination)), destination, top, left));
-        reg.close();
+        QVERIFY(mivo::test::writeFile(
+            work.filePath(QStringLiteral("mivo_a500.ini")),
+            mivo::test::registrationSection(type, int(visible.indexOf(destination)), destination,
+                                            top, left)));
         // The sender of the first tab comes from its file at start.
-        QFile sender(work.filePath(QStringLiteral("my0.txt")));
-        QVERIFY(sender.open(QIODevice::WriteOnly));
-        sender.write(QByteArray::fromStdString(cp932::fromUtf8(
-            "987-6543\r\n大阪府大阪市北区\r\n梅田２－２\r\n佐藤花子\r\n06-9876-5432\r\n")));
-        sender.close();
+        QVERIFY(mivo::test::writeFile(work.filePath(QStringLiteral("my0.txt")),
+                                      mivo::test::senderFile(kSender)));
         QDir::setCurrent(work.path());
         const int jobsBefore = int(server.jobs().size());
         QFile::remove(pdfDir.filePath(QStringLiteral("slip.pdf")));
@@ -153,30 +139,15 @@ private slots:
             QCOMPARE(jobs.back().printer, destination);
             pdf = server.outputPdf(destination);
         }
-        const auto words = mivo::test::pdfWords(pdf).words;
-        QVERIFY2(!words.isEmpty(), qPrintable(pdf));
-
-        const bool familyA = type == 1 || type == 2;
-        struct Item {
-            QString text;
-            int x, y; // layout units
-        };
-        const Item items[] = {
-            {QStringLiteral("1"), familyA ? 345 : 315, familyA ? 55 : 65},
-            {QStringLiteral("4"), familyA ? 485 : 490, familyA ? 55 : 65},
-            {QStringLiteral("7"), familyA ? 620 : 655, familyA ? 55 : 65},
-            {QStringLiteral("東京都千代田区丸の内"), 290, familyA ? 170 : 155},
-            {QStringLiteral("山田太郎"), 300, 280},
-            {QStringLiteral("佐藤花子"), 340, 525},
-            {familyA ? QStringLiteral("9") : QStringLiteral("987"), familyA ? 335 : 375, 370},
-        };
-        const double dot = 72.0 / dpi;
-        for (const auto& it : items) {
-            const double x = margin + (std::round(it.x * dpi / 160.0) + left) * dot;
-            const double y = margin + (std::round(it.y * dpi / 160.0) + top) * dot;
-            const QString miss = mivo::test::misplacement(words, it.text, x, y, dot);
-            QVERIFY2(miss.isEmpty(), qPrintable(miss));
-        }
+        const mivo::test::SlipPlaces& at = mivo::test::slipPlaces(type);
+        QList<mivo::test::PlacedText> items = at.zipTexts(QStringLiteral("123-4567"));
+        items += {{QStringLiteral("東京都千代田区丸の内"), at.add1},
+                  {QStringLiteral("山田太郎"), at.name},
+                  {kSender[3], at.senderName}};
+        items += at.senderZipTexts(kSender[0]);
+        const QStringList misses =
+            mivo::test::misplacedTexts({mivo::test::pdfWords(pdf)}, items, dpi, top, left, margin);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
         w.reset();
         QDir::setCurrent(previousDir);
     }

@@ -34,6 +34,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits until a command succeeds, polling; a loaded machine may take many seconds to start a
+# server, so the bound is generous and reaching it ends the session with the logs.
+#   wait_until SECONDS WHAT LOG command...
+wait_until() {
+    local limit=$1 what=$2 log=$3
+    shift 3
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        if ((SECONDS >= deadline)); then
+            echo "$what did not start within ${limit}s" >&2
+            [ -f "$log" ] && cat "$log" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
 # Settings, caches and the input method's dictionary state live in the private home.
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/run"
@@ -44,17 +61,20 @@ chmod 700 "$XDG_RUNTIME_DIR"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$home/display" \
     >"$home/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do [ -s "$home/display" ] && break; sleep 0.05; done
-[ -s "$home/display" ] || { cat "$home/xvfb.log" >&2; exit 1; }
+wait_until 60 Xvfb "$home/xvfb.log" test -s "$home/display"
 export DISPLAY=":$(head -n1 "$home/display")"
 
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
     >"$home/dbus.log" 2>&1 &
 pids+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/bus" ] && break; sleep 0.05; done
+wait_until 60 dbus-daemon "$home/dbus.log" test -S "$XDG_RUNTIME_DIR/bus"
 
-openbox --sm-disable >"$home/openbox.log" 2>&1 &
+# openbox runs its start-up command once it has taken the screen and managed the windows
+# already there, just before it starts handling events: from then on every new window is
+# framed and activated. Waiting for that (not for the first sign of the window manager)
+# keeps the first window of the test from racing its start on a loaded machine.
+openbox --sm-disable --startup "touch $home/wm-ready" >"$home/openbox.log" 2>&1 &
 pids+=($!)
 
 if [ "$ibus" = 1 ]; then
@@ -77,22 +97,16 @@ EOF
     ibus-daemon --panel=disable --emoji-extension=disable --config=disable \
         >"$home/ibus.log" 2>&1 &
     pids+=($!)
-    ok=0
-    for _ in $(seq 100); do
-        # Setting the engine may report failure although it took: ask which one is set.
+    # Setting the engine may report failure although it took: ask which one is set.
+    mozc_set() {
         ibus engine mozc-jp >/dev/null 2>&1 || true
-        if [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; then ok=1; break; fi
-        sleep 0.1
-    done
-    [ "$ok" = 1 ] || { echo "IBus did not take the Mozc engine" >&2; cat "$home/ibus.log" >&2; exit 1; }
+        [ "$(ibus engine 2>/dev/null)" = mozc-jp ]
+    }
+    wait_until 90 "IBus with the Mozc engine" "$home/ibus.log" mozc_set
     export QT_IM_MODULE=ibus
 fi
 
-# Wait for the window manager to own the screen before the first window appears.
-for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
-    sleep 0.05
-done
+wait_until 60 openbox "$home/openbox.log" test -e "$home/wm-ready"
 
 export QT_QPA_PLATFORM=xcb
 # Under the sanitizers: libxkbcommon-x11 (not our code) hands strndup a length beyond the
