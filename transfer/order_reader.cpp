@@ -638,6 +638,22 @@ std::optional<Found> findZipToken(V k) {
     return std::nullopt;
 }
 
+// "14:04", "午後2:04": the time before a message in a chat history.
+bool isClock(V k) {
+    if (k.starts_with(u"午前") || k.starts_with(u"午後"))
+        k.remove_prefix(2);
+    const std::size_t c = k.find(u':');
+    return (c == 1 || c == 2) && k.size() == c + 3 &&
+           std::all_of(k.begin(), k.end(), [](char16_t x) { return isDigit(x) || x == u':'; });
+}
+
+// "2026/12/10(木)", "2026年12月10日": a line that starts with a date.
+bool startsWithDate(V k) {
+    return k.size() > 5 && (k[0] == u'1' || k[0] == u'2') &&
+           std::all_of(k.begin(), k.begin() + 4, isDigit) && V(u"/年.-").find(k[4]) != V::npos &&
+           isDigit(k[5]);
+}
+
 // "3,300": a comma that groups thousands, not one that separates fields.
 bool isThousandsComma(V k, std::size_t i) {
     if (i == 0 || !isDigit(k[i - 1]) || i + 3 >= k.size())
@@ -911,6 +927,18 @@ bool continuesStreet(V prev, V next) {
            (isDigit(next[0]) || isKanjiNumeral(next[0])) && buildingWordAt(next) == npos;
 }
 
+bool hasAddressWord(V k);
+
+// The longest run of katakana in a word.
+std::size_t katakanaRun(V t) {
+    std::size_t best = 0, run = 0;
+    for (char16_t c : t) {
+        run = (c >= 0x30A1 && c <= 0x30FC) || (c >= 0xFF66 && c <= 0xFF9F) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
 struct StreetSplit {
     bool street = false;
     std::size_t headEnd = 0;      // end of the street number
@@ -925,11 +953,14 @@ StreetSplit splitStreet(V k) {
         const V t = k.substr(toks[j].first, toks[j].second - toks[j].first);
         if (!isStreetToken(t))
             continue;
-        // "ハイツ博多 203": the room of a building written first, as abroad.
-        if (j > 0 && isUnit(t) &&
-            buildingWordAt(k.substr(toks[j - 1].first, toks[j - 1].second - toks[j - 1].first)) !=
-                npos)
-            continue;
+        // "ハイツ博多 203", "パークサイド栄 1201": the room of a building written first, as
+        // abroad; town names are seldom katakana words or end in Latin letters, buildings' are.
+        if (j > 0 && isUnit(t)) {
+            const V before = k.substr(toks[j - 1].first, toks[j - 1].second - toks[j - 1].first);
+            if (buildingWordAt(before) != npos || isLatin(before.back()) ||
+                (katakanaRun(before) >= 3 && !hasAddressWord(before)))
+                continue;
+        }
         while (j + 1 < toks.size() &&
                continuesStreet(k.substr(toks[j].first, toks[j].second - toks[j].first),
                                k.substr(toks[j + 1].first, toks[j + 1].second - toks[j + 1].first)))
@@ -1065,6 +1096,17 @@ U16 cleanName(const Text& t) {
             --i;
         }
     }
+    // "株式会社… 製造部 ご担当 小西": the word that says who the person is, not a name.
+    const auto toks = tokens(key);
+    for (std::size_t j = toks.size(); j-- > 1;) {
+        U16 w = key.substr(toks[j - 1].first, toks[j - 1].second - toks[j - 1].first);
+        while (!w.empty() && w.back() == u':')
+            w.pop_back();
+        if (w == u"担当" || w == u"ご担当" || w == u"担当者" || w == u"ご担当者") {
+            raw.erase(toks[j - 1].first, toks[j].first - toks[j - 1].first);
+            key.erase(toks[j - 1].first, toks[j].first - toks[j - 1].first);
+        }
+    }
     Text c = trimmed(Text{raw, key});
     for (;;) {
         const std::size_t h = honorificLength(c.key);
@@ -1131,6 +1173,7 @@ private:
     void unlabelled(Blk b, const Text& value, int nameScore);
     void piece(Blk b, const Text& p, int nameScore);
     bool header(const Text& core);
+    void sentence(const Text& line);
     Block chosen() const;
 
     std::array<Block, 4> m_blocks;
@@ -1261,7 +1304,7 @@ Text cut(const Text& t, std::size_t begin, std::size_t end) {
 // A value without a label: what it is shows in its form.
 void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
     const Text v = trimmed(value);
-    if (v.size() == 0)
+    if (v.size() == 0 || startsWithDate(v.key))
         return;
     if ((contains(v.key, u"同じ") || contains(v.key, u"同上")) && v.size() <= 20) {
         add(b, Item{Kind::SameAs, v});
@@ -1322,8 +1365,9 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         // "鈴木方 田村 翔 様": in care of someone, part of the address. A family name may end
         // with 方 too (緒方), so a bare 方 needs a whole name after it.
         std::optional<std::size_t> careOf;
+        const std::size_t names = h - j + (honorificLength(tok(h)) == tok(h).size() ? 0 : 1);
         if (j < h && (endsWithAny(tok(j), {u"様方", u"気付"}) ||
-                      (tok(j).ends_with(u"方") && h - j >= 2 && tok(j).size() >= 2)))
+                      (tok(j).ends_with(u"方") && names >= 3 && tok(j).size() >= 2)))
             careOf = j++;
         const Text name = p.sub(toks[j].first, toks[h].second - toks[j].first);
         const std::size_t before = careOf ? toks[*careOf].first : toks[j].first;
@@ -1508,6 +1552,7 @@ void Reader::feedCells(const std::vector<Text>& cells) {
         return;
     }
     const bool byHeader = m_columns.size() == cells.size();
+    ++m_para; // each row is a record of its own
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Label l = byHeader ? m_columns[i] : Label{};
         const Blk b = l.blk != Blk::None ? l.blk : m_current;
@@ -1541,6 +1586,12 @@ void Reader::feed(V rawLine) {
                 cells.push_back(c);
         if (blockColumns(all, cells))
             return;
+        // A chat history saved as text: "14:04<tab>sender<tab>message"; the message is the line.
+        if (cells.size() >= 3 && isClock(cells[0].key)) {
+            feedCore(trimmed(
+                makeText(V(rawLine).substr(rawLine.find(u'\t', rawLine.find(u'\t') + 1) + 1))));
+            return;
+        }
         if (!m_columns.empty() && all.size() == m_columns.size()) {
             feedCells(all); // an empty cell keeps the columns in place
             return;
@@ -1695,6 +1746,7 @@ void Reader::feedCore(const Text& line) {
                                             u"送り先",   u"発送先", u"届け先"};
         if (containsAny(line.key, words))
             m_current = Blk::Recipient;
+        sentence(line);
         ++m_para;
         return;
     }
@@ -1706,6 +1758,74 @@ void Reader::feedCore(const Text& line) {
         return;
     }
     unlabelled(m_current, line, kUnlabelled);
+}
+
+// "お届け先は 〒573-0027 大阪府枚方市…2-1-20 の 岡田 美咲 さん宛でお願いします。電話は…です。":
+// a hand-typed sentence that tells where to send. Only one that gives a postal code or an
+// address is read (a shop's "お問い合わせは 03-… まで" is not); the words round the fields stay.
+void Reader::sentence(const Text& line) {
+    std::vector<Text> phones;
+    bool located = false;
+    for (std::size_t s = 0, i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line.key[i] != u'。')
+            continue;
+        Text c = trimmed(line.sub(s, i - s));
+        s = i + 1;
+        auto z = findZip(c.key, false);
+        if (!z)
+            z = findZipToken(c.key);
+        if (z) {
+            add(m_current, Item{Kind::Zip, makeText(z->value)});
+            c = cut(c, z->begin, z->end);
+            located = true;
+        }
+        while (auto p = findPhone(c.key)) {
+            phones.push_back(makeText(p->value));
+            widenPhone(c.key, *p);
+            c = cut(c, p->begin, p->end);
+        }
+        const auto toks = tokens(c.key);
+        for (auto [tb, te] : toks) {
+            if (!isAddressLike(V(c.key).substr(tb, te - tb)) ||
+                !namesPlace(V(c.key).substr(tb, te - tb)))
+                continue;
+            // "お届け先は大阪府…": the address starts at its prefecture
+            for (V pref : kPrefectures)
+                if (const std::size_t at = V(c.key).substr(tb, te - tb).find(pref); at != V::npos) {
+                    tb += at;
+                    break;
+                }
+            Text rest = c.sub(tb);
+            const StreetSplit st = splitStreet(rest.key);
+            if (!st.street)
+                break;
+            // the street number may have the sentence glued to it: "…2-1-20の岡田…"
+            std::size_t end = st.headEnd;
+            if (const std::size_t d = rest.key.find_last_of(u"0123456789", end - 1); d != npos)
+                end = d + 1;
+            for (V unit : {u"丁目", u"番地", u"番", u"号"})
+                if (V(rest.key).substr(end).starts_with(unit))
+                    end += unit.size();
+            addAddress(m_current, rest.sub(0, end), false);
+            located = true;
+            // "の 岡田 美咲 さん宛": the name up to its honorific
+            Text after = trimmed(rest.sub(end));
+            while (after.size() > 0 && V(u"の、,").find(after.key[0]) != V::npos)
+                after = trimmed(after.sub(1));
+            std::size_t h = npos;
+            for (V w : kHonorifics)
+                h = std::min(h, after.key.find(w));
+            if (h != npos && h > 0) {
+                const Text n = trimmed(after.sub(0, h));
+                if (isNameLike(n.key) && n.size() <= 12)
+                    add(m_current, Item{Kind::Name, n, kHonorific});
+            }
+            break;
+        }
+    }
+    if (located)
+        for (const Text& p : phones)
+            add(m_current, Item{Kind::Tel, p});
 }
 
 Block Reader::chosen() const {
