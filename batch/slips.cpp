@@ -311,6 +311,49 @@ void checkAddress(RowReader& row, std::string_view label, const AddressLines& li
                                "まで）");
 }
 
+// One party of the order, the recipient or the orderer: its columns, the words that name it in
+// messages, and the fields of the slip it fills.
+struct Party {
+    Column zip, company, name, tel;
+    AddressKinds address;
+    std::string_view prefix;
+    using Field = std::string SlipEntry::*;
+    Field zipField, address1Field, address2Field, nameField, telField;
+};
+constexpr Party kRecipient = {Column::Zip,           Column::Company,
+                              Column::Name,          Column::Tel,
+                              kRecipientAddress,     "",
+                              &SlipEntry::Edit_Zip,  &SlipEntry::Edit_Add1,
+                              &SlipEntry::Edit_Add2, &SlipEntry::Edit_Custo1,
+                              &SlipEntry::Edit_tel};
+constexpr Party kOrderer = {
+    Column::SenderZip,       Column::SenderCompany, Column::SenderName,     Column::SenderTel,
+    kOrdererAddress,         "ご依頼主の",          &SlipEntry::Edit_MyZip, &SlipEntry::Edit_MyADD1,
+    &SlipEntry::Edit_MyADD2, &SlipEntry::Edit_My,   &SlipEntry::Edit_MyTEL};
+
+// Fills one party's fields, every reason they cannot be printed noted. A missing postal code
+// is a reason only when required: a slip cannot go without the recipient's.
+void readParty(RowReader& row, const Party& c, bool zipRequired, SlipEntry& e) {
+    const std::string p(c.prefix);
+    e.*c.zipField = {};
+    const std::vector<std::string> zip = row.cells(c.zip, p + "郵便番号");
+    if (zip.empty()) {
+        if (zipRequired)
+            row.problems.push_back(p + "郵便番号がありません");
+    } else if (auto z = postalCode(zip.front())) {
+        e.*c.zipField = *z;
+    } else {
+        row.problems.push_back(p + "郵便番号「" + row.original(c.zip) +
+                               "」が 123-4567 の形ではありません");
+    }
+    const AddressLines address = readAddress(row, c.address, p + "おところ");
+    checkAddress(row, p + "おところ", address);
+    e.*c.address1Field = address.line1;
+    e.*c.address2Field = address.line2;
+    e.*c.nameField = readName(row, c.company, c.name, p + "おなまえ");
+    checkLength(row, p + "おなまえ", e.*c.nameField, kNameBytes);
+    e.*c.telField = telephone(row.cells(c.tel, p + "でんわ"));
+}
 } // namespace
 
 AddressLines joinAddress(const std::vector<std::string>& firstGroup,
@@ -368,23 +411,7 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
     RowReader row(record, mapping);
     auto& problems = row.problems;
 
-    // Recipient
-    const std::vector<std::string> zip = row.cells(Column::Zip, "郵便番号");
-    if (zip.empty()) {
-        problems.push_back("郵便番号がありません");
-    } else if (auto z = postalCode(zip.front())) {
-        e.Edit_Zip = *z;
-    } else {
-        problems.push_back("郵便番号「" + row.original(Column::Zip) +
-                           "」が 123-4567 の形ではありません");
-    }
-    const AddressLines address = readAddress(row, kRecipientAddress, "おところ");
-    checkAddress(row, "おところ", address);
-    e.Edit_Add1 = address.line1;
-    e.Edit_Add2 = address.line2;
-    e.Edit_Custo1 = readName(row, Column::Company, Column::Name, "おなまえ");
-    checkLength(row, "おなまえ", e.Edit_Custo1, kNameBytes);
-    e.Edit_tel = telephone(row.cells(Column::Tel, "でんわ"));
+    readParty(row, kRecipient, true, e);
 
     // Goods: each line of each goods cell, a line longer than its box continued on the next.
     const slip::SlipType* type = slip::findSlipType(base.ComboBox_SEL);
@@ -436,22 +463,7 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
                             row.has(Column::SenderPrefecture);
     if (ordererAsSender && hasOrderer) {
         e.CheckBox_My = true;
-        e.Edit_MyZip.clear();
-        const std::vector<std::string> myZip = row.cells(Column::SenderZip, "ご依頼主の郵便番号");
-        if (!myZip.empty()) {
-            if (auto z = postalCode(myZip.front()))
-                e.Edit_MyZip = *z;
-            else
-                problems.push_back("ご依頼主の郵便番号「" + row.original(Column::SenderZip) +
-                                   "」が 123-4567 の形ではありません");
-        }
-        const AddressLines my = readAddress(row, kOrdererAddress, "ご依頼主のおところ");
-        checkAddress(row, "ご依頼主のおところ", my);
-        e.Edit_MyADD1 = my.line1;
-        e.Edit_MyADD2 = my.line2;
-        e.Edit_My = readName(row, Column::SenderCompany, Column::SenderName, "ご依頼主のおなまえ");
-        checkLength(row, "ご依頼主のおなまえ", e.Edit_My, kNameBytes);
-        e.Edit_MyTEL = telephone(row.cells(Column::SenderTel, "ご依頼主のでんわ"));
+        readParty(row, kOrderer, false, e);
     }
 
     out.problems = std::move(problems);

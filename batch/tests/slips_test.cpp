@@ -167,6 +167,12 @@ TEST(ToSlip, TheOrdererBecomesTheSenderWhenWantedAndNamed) {
     // A row without an orderer keeps the current sender.
     const auto without = row({"100-0001", "", "", "", "", "", "山田"});
     EXPECT_EQ(u8(batch::toSlip(without, kMapping, base(), true).entry.Edit_My), "佐藤商店");
+    // The orderer's code is not required, but a wrong one is named as the orderer's.
+    const auto wrongCode = row({"100-0001", "", "", "", "", "", "山田", "", "", "", "", "鈴木一郎",
+                                "53000", "大阪府大阪市北区梅田1-1"});
+    const batch::SlipRow r = batch::toSlip(wrongCode, kMapping, base(), true);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0], "ご依頼主の郵便番号「53000」が 123-4567 の形ではありません");
 }
 
 TEST(ToSlip, TimeSlotsFollowTheSetOfTheSlipType) {
