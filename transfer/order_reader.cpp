@@ -476,6 +476,8 @@ Label lenientLabel(V k) {
          {u"住所", u"おところ", u"所在地", u"address", u"都道府県", u"市区", u"町村", u"番地",
           u"町名"}},
         {Fld::Building, {u"建物", u"ビル名", u"マンション名", u"部屋", u"building"}},
+        // "自宅：0476-…", "勤務先：03-…" (after the address words: "自宅住所" is an address)
+        {Fld::Tel, {u"自宅", u"勤務先"}},
         {Fld::Ignore,
          {u"商品", u"品名", u"品番", u"数量", u"個数", u"単価", u"金額", u"価格", u"合計", u"小計",
           u"送料", u"手数料"}},
@@ -591,9 +593,13 @@ std::optional<Found> zipAt(V k, std::size_t pos) {
     std::size_t sep = j;
     while (sep < k.size() && sep - j < 3 && (k[sep] == u'-' || k[sep] == u' '))
         ++sep;
-    if (std::count(k.begin() + j, k.begin() + sep, u'-') <= 1)
+    const bool hyphen = std::count(k.begin() + j, k.begin() + sep, u'-') == 1;
+    if (hyphen || sep - j <= 1)
         j = sep;
     if (!digits(4))
+        return std::nullopt;
+    // "090 1234 5678": a telephone number grouped by spaces
+    if (!hyphen && j + 1 < k.size() && k[j] == u' ' && isDigit(k[j + 1]))
         return std::nullopt;
     if (j < k.size() && (isDigit(k[j]) || (k[j] == u'-' && j + 1 < k.size() && isDigit(k[j + 1]))))
         return std::nullopt;
@@ -901,7 +907,10 @@ std::size_t streetNumberAt(V t) {
             while (j < t.size() && isKanjiNumeral(t[j]))
                 ++j;
             const V after = t.substr(j);
-            if (after.starts_with(u"丁目") || after.starts_with(u"番"))
+            // 一番町, 二番丁: names of towns, not numbers
+            if (after.starts_with(u"丁目") ||
+                (after.starts_with(u"番") && !after.starts_with(u"番町") &&
+                 !after.starts_with(u"番丁")))
                 return i;
         }
     }
@@ -943,6 +952,7 @@ struct StreetSplit {
     bool street = false;
     std::size_t headEnd = 0;      // end of the street number
     std::size_t tailStart = npos; // start of what follows it after a space
+    std::size_t streetStart = 0;  // start of the word holding the street number
 };
 
 // Splits an address line after its street number: "…芝公園4-2-8 芝公園レジデンス1203".
@@ -961,6 +971,7 @@ StreetSplit splitStreet(V k) {
                 (katakanaRun(before) >= 3 && !hasAddressWord(before)))
                 continue;
         }
+        s.streetStart = toks[j].first;
         while (j + 1 < toks.size() &&
                continuesStreet(k.substr(toks[j].first, toks[j].second - toks[j].first),
                                k.substr(toks[j + 1].first, toks[j + 1].second - toks[j + 1].first)))
@@ -1564,6 +1575,16 @@ void Reader::feedCells(const std::vector<Text>& cells) {
 }
 
 void Reader::feed(V rawLine) {
+    // "| お名前 | 平野 真央 |": a table copied from a page or a wiki; its bars are cells' edges.
+    const Text bars = trimmed(makeText(rawLine));
+    if (bars.size() >= 3 && (bars.key.front() == u'|') && bars.key.back() == u'|') {
+        U16 cells(V(bars.raw).substr(1, bars.size() - 2));
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (bars.key[i + 1] == u'|')
+                cells[i] = u'\t';
+        if (cells.find(u'\t') != U16::npos)
+            return feed(cells);
+    }
     ++m_line;
     const Text line = trimmed(makeText(rawLine));
     if (line.size() == 0) {
@@ -1868,8 +1889,8 @@ OrderReading Reader::finish() {
     const Block b = chosen();
     U16 zip, tel, add1, name, prefecture;
     std::vector<U16> add2;
-    std::vector<V>
-        regions; // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
+    // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
+    std::vector<U16> regions;
     bool complete = false;
     for (const Item& i : b.items) {
         if (i.kind == Kind::Zip && zip.empty())
@@ -1887,7 +1908,7 @@ OrderReading Reader::finish() {
         }
         if (complete && isRegion(i.text.key) && !namesPlace(makeText(add1).key)) {
             for (const auto& [tb, te] : tokens(i.text.raw))
-                regions.push_back(V(i.text.raw).substr(tb, te - tb));
+                regions.push_back(i.text.raw.substr(tb, te - tb));
             continue;
         }
         if (complete || i.building) {
@@ -1903,14 +1924,28 @@ OrderReading Reader::finish() {
                 add1 += i.text.raw;
             continue;
         }
-        add1 += trimmed(i.text.sub(0, s.headEnd)).raw;
+        // "ハイム中町 201 中町1-2-3 厚木市 神奈川県": one line told as abroad.
+        Text head = i.text.sub(0, s.headEnd);
+        const Text before = trimmed(i.text.sub(0, s.streetStart));
+        if (add1.empty() && before.size() > 0 && isBuildingLine(before.key) &&
+            !isAddressLike(before.key)) {
+            add2.push_back(before.raw);
+            head = i.text.sub(s.streetStart, s.headEnd - s.streetStart);
+        }
+        add1 += trimmed(head).raw;
         complete = true;
-        if (s.tailStart != npos)
-            add2.push_back(trimmed(i.text.sub(s.tailStart)).raw);
+        if (s.tailStart == npos)
+            continue;
+        const Text tail = trimmed(i.text.sub(s.tailStart));
+        if (isRegion(tail.key) && !namesPlace(makeText(add1).key))
+            for (const auto& [tb, te] : tokens(tail.raw))
+                regions.push_back(tail.raw.substr(tb, te - tb));
+        else
+            add2.push_back(tail.raw);
     }
 
     // Told from the smallest place up; written from the prefecture down.
-    for (V r : regions)
+    for (const U16& r : regions)
         add1.insert(0, r);
     if (!prefecture.empty() && !startsWithPrefecture(makeText(add1).key))
         add1 = prefecture + add1;
@@ -1928,8 +1963,9 @@ OrderReading Reader::finish() {
         int score = i.score;
         const bool byTheAddress =
             std::find(clusterParas.begin(), clusterParas.end(), i.para) != clusterParas.end();
+        // by the address a line is likelier the name, still not above one with 様
         if (score < kHonorific && byTheAddress)
-            score += 20;
+            score = std::min(score + 20, kHonorific - 1);
         // "佐藤様" heading a mail greets its reader; the name by the address is the recipient.
         if (score >= kHonorific && score < kLabelled && !byTheAddress && !clusterParas.empty())
             score = kAside;
