@@ -251,7 +251,11 @@ bool isInvisible(char32_t ch) {
            || (ch >= 0x202A && ch <= 0x202E) // direction embeddings and overrides
            || (ch >= 0x2060 && ch <= 0x2064) // WORD JOINER, invisible operators
            || (ch >= 0x2066 && ch <= 0x2069) // direction isolates
-           || ch == 0xFEFF;                  // ZERO WIDTH NO-BREAK SPACE, byte order mark
+           // Variation selectors only choose a glyph's form (葛 with its ideographic variant
+           // selector, as web pages and name registers paste it): the character before them
+           // reads the same without.
+           || (ch >= 0xFE00 && ch <= 0xFE0F) || (ch >= 0xE0100 && ch <= 0xE01EF) ||
+           ch == 0xFEFF; // ZERO WIDTH NO-BREAK SPACE, byte order mark
 }
 
 std::string fromUtf8(std::string_view utf8) {

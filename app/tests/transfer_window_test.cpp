@@ -153,6 +153,9 @@ private slots:
             << QStringLiteral("\uFEFF〒105-0011\n東京都港区芝公園１－２－３\n山田\u200B太郎"
                               "\u200D\n\u202A03-1234-5678\u202C\u2060")
             << QStringLiteral("山田太郎") << QStringLiteral("03-1234-5678");
+        QTest::newRow("variation selectors")
+            << address + QStringLiteral("葛\U000E0100城\uFE00 太郎\nTEL 03-1234-5678")
+            << QStringLiteral("葛城 太郎") << QStringLiteral("03-1234-5678");
         QTest::newRow("line and paragraph separators")
             << QStringLiteral("〒105-0011\u2028東京都港区芝公園１－２－３\u2029山田 太郎")
             << QStringLiteral("山田 太郎") << QString();

@@ -49,6 +49,13 @@ TEST(CodePage, InvisibleCharactersAreDroppedWithoutAWord) {
     EXPECT_EQ(cp932::fromUtf8Lossy(utf8, &leftOut), "03-1234-5678");
     EXPECT_TRUE(leftOut.empty());
     EXPECT_EQ(cp932::fromUtf16(u"\u200B\u5C71"), "\x8E\x52"s);
+    // Variation selectors, standard and ideographic: the character stays, its selector goes.
+    EXPECT_EQ(cp932::fromUtf8("\u845B\U000E0100\u57CE\uFE00"), cp932::fromUtf8("\u845B\u57CE"));
+    EXPECT_EQ(cp932::fromUtf16(u"\u845B\U000E01EF\uFE0F"), cp932::fromUtf8("\u845B"));
+    // Selectors around the end of their ranges are ordinary characters Shift-JIS cannot hold.
+    leftOut.clear();
+    cp932::fromUtf8Lossy("\uFE10\U000E01F0", &leftOut);
+    EXPECT_EQ(leftOut, (std::vector<char32_t>{U'\uFE10', U'\U000E01F0'}));
 }
 
 TEST(CodePage, UnencodableCharacterIsNamedNotReplaced) {
