@@ -1576,8 +1576,9 @@ void Reader::feedCells(const std::vector<Text>& cells) {
 
 void Reader::feed(V rawLine) {
     // "| お名前 | 平野 真央 |": a table copied from a page or a wiki; its bars are cells' edges.
-    const Text bars = trimmed(makeText(rawLine));
-    if (bars.size() >= 3 && (bars.key.front() == u'|') && bars.key.back() == u'|') {
+    const Text bars =
+        rawLine.find_first_of(u"|｜") != V::npos ? trimmed(makeText(rawLine)) : Text{};
+    if (bars.size() >= 3 && bars.key.front() == u'|' && bars.key.back() == u'|') {
         U16 cells(V(bars.raw).substr(1, bars.size() - 2));
         for (std::size_t i = 0; i < cells.size(); ++i)
             if (bars.key[i + 1] == u'|')
@@ -1662,7 +1663,9 @@ void Reader::feedCore(const Text& line) {
         ++m_para;
         return;
     }
-    if (header(core.sub(0, e)) || header(withoutFormMarks(core.sub(0, e)))) {
+    const Text heading = core.sub(0, e);
+    if (header(heading) ||
+        (heading.key.find_first_of(u"必任*※r") != npos && header(withoutFormMarks(heading)))) {
         m_pendingSoft = true;
         return;
     }
