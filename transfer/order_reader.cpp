@@ -1183,6 +1183,7 @@ private:
     void labelled(Blk b, Fld f, const Text& value, bool fromHeader);
     void unlabelled(Blk b, const Text& value, int nameScore);
     void piece(Blk b, const Text& p, int nameScore);
+    bool takeZip(Blk b, Text& p);
     bool header(const Text& core);
     void sentence(const Text& line);
     Block chosen() const;
@@ -1312,6 +1313,19 @@ Text cut(const Text& t, std::size_t begin, std::size_t end) {
                         t.key.substr(0, begin) + u" " + t.key.substr(end)});
 }
 
+// A postal code at the start of a piece, after 〒 or standing as a word of its own: taken into
+// the block and cut out of the piece.
+bool Reader::takeZip(Blk b, Text& p) {
+    auto z = findZip(p.key, false);
+    if (!z)
+        z = findZipToken(p.key);
+    if (!z)
+        return false;
+    add(b, Item{Kind::Zip, makeText(z->value)});
+    p = cut(p, z->begin, z->end);
+    return true;
+}
+
 // A value without a label: what it is shows in its form.
 void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
     const Text v = trimmed(value);
@@ -1330,13 +1344,7 @@ void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
             continue;
         Text p = trimmed(v.sub(start, i - start));
         start = i + 1;
-        auto z = findZip(p.key, false);
-        if (!z)
-            z = findZipToken(p.key);
-        if (z) {
-            add(b, Item{Kind::Zip, makeText(z->value)});
-            p = cut(p, z->begin, z->end);
-        }
+        takeZip(b, p);
         while (auto ph = findPhone(p.key)) {
             widenPhone(p.key, *ph);
             add(b, Item{Kind::Tel, makeText(ph->value)});
@@ -1795,14 +1803,7 @@ void Reader::sentence(const Text& line) {
             continue;
         Text c = trimmed(line.sub(s, i - s));
         s = i + 1;
-        auto z = findZip(c.key, false);
-        if (!z)
-            z = findZipToken(c.key);
-        if (z) {
-            add(m_current, Item{Kind::Zip, makeText(z->value)});
-            c = cut(c, z->begin, z->end);
-            located = true;
-        }
+        located |= takeZip(m_current, c);
         while (auto p = findPhone(c.key)) {
             phones.push_back(makeText(p->value));
             widenPhone(c.key, *p);
