@@ -667,7 +667,13 @@ bool isThousandsComma(V k, std::size_t i) {
     for (std::size_t j = i + 1; j <= i + 3; ++j)
         if (j >= k.size() || !isDigit(k[j]))
             return false;
-    return i + 4 >= k.size() || !isDigit(k[i + 4]);
+    // "…1-10-1,058-262-0000": a block number and a telephone number side by side
+    std::size_t b = i;
+    while (b > 0 && isDigit(k[b - 1]))
+        --b;
+    if (i - b > 3 || (b > 0 && k[b - 1] == u'-'))
+        return false;
+    return i + 4 >= k.size() || (!isDigit(k[i + 4]) && k[i + 4] != u'-');
 }
 
 bool isPhoneSeparator(char16_t c) {
@@ -1357,12 +1363,22 @@ void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
 void Reader::piece(Blk b, const Text& pc, int nameScore) {
     ++m_piece;
     Text p = pc;
-    // leftovers of a removed number: "（）", "()"
-    while (p.size() > 0 &&
-           (isOpenBracket(p.key[0]) || isCloseBracket(p.key[0]) || p.key[0] == u':'))
+    // leftovers of a removed number: "（）", "()"; "(株)" stays
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        std::size_t j = i + 1;
+        while (j < p.size() && isSpace(p.key[j]))
+            ++j;
+        if (isOpenBracket(p.key[i]) && j < p.size() && isCloseBracket(p.key[j]))
+            p = trimmed(cut(p, i, j + 1));
+    }
+    const auto closes = [](V k) { return std::any_of(k.begin(), k.end(), isCloseBracket); };
+    const auto opens = [](V k) { return std::any_of(k.begin(), k.end(), isOpenBracket); };
+    while (p.size() > 0 && ((isOpenBracket(p.key[0]) && !closes(V(p.key).substr(1))) ||
+                            isCloseBracket(p.key[0]) || p.key[0] == u':'))
         p = trimmed(p.sub(1));
     while (p.size() > 0 &&
-           (isOpenBracket(p.key.back()) || isCloseBracket(p.key.back()) || p.key.back() == u':'))
+           ((isCloseBracket(p.key.back()) && !opens(V(p.key).substr(0, p.size() - 1))) ||
+            isOpenBracket(p.key.back()) || p.key.back() == u':'))
         p = trimmed(p.sub(0, p.size() - 1));
     if (p.size() == 0 || isNoise(p.key))
         return;
@@ -1999,7 +2015,8 @@ OrderReading Reader::finish() {
             if (!company || &i == best)
                 continue;
             const bool near = (i.kind == Kind::Company && i.score >= kLabelled) ||
-                              (i.para == best->para && i.line < best->line);
+                              (i.para == best->para &&
+                               (i.line < best->line || (i.line == best->line && &i < best)));
             if (!near || contains(name, i.text.raw))
                 continue;
             prefix += cleanName(i.text);
