@@ -106,6 +106,8 @@ void TForm_Main::FormShow() {
     select(ComboBox_SEL, settings.readInteger(kSection, "ComboBox_SEL", 0));
     Label_Prn_Top->setText(QString::number(top));
     Label_Prn_Left->setText(QString::number(left));
+    m_topFrom.clear(); // numbers: they never need naming
+    m_leftFrom.clear();
     Edit_My->setText(text("OP023My"));
     Edit_MyZip->setText(text("OP023MyZip"));
     Edit_MyADD1->setText(text("OP023MyADD1"));

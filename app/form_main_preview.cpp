@@ -34,6 +34,8 @@ slip::SlipEntry TForm_Main::nextPrintEntry() const {
     if (Form_SLIP97YPrn && Form_SLIP97YPrn->isVisible()) {
         e.Label_Prn_Top = mivo::toSjis(Form_SLIP97YPrn->MvNumEdit_TOP->Text());
         e.Label_Prn_Left = mivo::toSjis(Form_SLIP97YPrn->MvNumEdit_LEFT->Text());
+        e.Label_Prn_TopFrom.clear();
+        e.Label_Prn_LeftFrom.clear();
     }
     return e;
 }

@@ -122,12 +122,21 @@ void TForm_Main::showPrintServerNotice() {
 
 // Load registration of the slip type shown, then apply it.
 void TForm_Main::SpeedButton_PrnIdGetClick() {
-    const mivo::PrinterRegistration r = mivo::loadRegistration(
-        folderOf(Label_CurrentDir), mivo::toSjis(ComboBox_SEL->currentText()));
+    const std::filesystem::path folder = folderOf(Label_CurrentDir);
+    const std::string section = mivo::toSjis(ComboBox_SEL->currentText());
+    const mivo::PrinterRegistration r = mivo::loadRegistration(folder, section);
     Label_PrinterIndex = mivo::fromSjis(mivo::registeredIndex(r, registrationNames()));
     Label_Prn_Top->setText(mivo::fromSjis(r.top));
     Label_Prn_Left->setText(mivo::fromSjis(r.left));
-    SpeedButton_PRNSETClick();
+    m_topFrom = mivo::registrationKeyName(folder, section, "mvPrn_Top");
+    m_leftFrom = mivo::registrationKeyName(folder, section, "mvPrn_Left");
+    try {
+        SpeedButton_PRNSETClick();
+    } catch (const mivo::ConvertError&) {
+        // The index is the one number it converts; a listed PrnName would have replaced it.
+        throw mivo::ConvertError::readFrom(mivo::registrationKeyName(folder, section, "PrnNoIndex"),
+                                           r.prnNoIndex);
+    }
 }
 
 // Register printer: the setup dialog's printer becomes the slip type's, offsets unchanged.

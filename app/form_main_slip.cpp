@@ -22,12 +22,15 @@ void TForm_Main::ComboBox_SELChange() {
     const QString index = Label_PrinterIndex;
     const QString top = Label_Prn_Top->text();
     const QString left = Label_Prn_Left->text();
+    const std::string topFrom = m_topFrom, leftFrom = m_leftFrom;
     try {
         SpeedButton_PrnIdGetClick();
     } catch (...) {
         Label_PrinterIndex = index;
         Label_Prn_Top->setText(top);
         Label_Prn_Left->setText(left);
+        m_topFrom = topFrom;
+        m_leftFrom = leftFrom;
         throw;
     }
     m_slipIndex = ComboBox_SEL->currentIndex();
@@ -106,6 +109,8 @@ slip::SlipEntry TForm_Main::slipEntry() const {
     e.ComboBox_FontSize = ComboBox_FontSize->currentIndex();
     e.Label_Prn_Top = toSjis(Label_Prn_Top->text());
     e.Label_Prn_Left = toSjis(Label_Prn_Left->text());
+    e.Label_Prn_TopFrom = m_topFrom;
+    e.Label_Prn_LeftFrom = m_leftFrom;
     e.Label_dpix = toSjis(Label_dpix);
     e.Label_dpiy = toSjis(Label_dpiy);
     return e;

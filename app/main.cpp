@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     if (ending)
         return 0;
 
+#ifdef MIVO_BENCH_HOOKS
     // For the start-up benchmark only: end as soon as the window has been shown.
     if (qEnvironmentVariableIntValue("MIVO_QUIT_AFTER_SHOW") == 1)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
@@ -151,5 +152,6 @@ int main(int argc, char** argv) {
             }
             QCoreApplication::exit(status);
         });
+#endif
     return app.exec();
 }

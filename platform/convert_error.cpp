@@ -22,10 +22,17 @@ ConvertError ConvertError::fromUtf8(std::string_view utf8Text) {
     return ConvertError(Message{messageFor(utf8Text)});
 }
 
-std::int32_t toInt32OrThrow(std::string_view sjisText) {
+ConvertError ConvertError::readFrom(std::string_view where, std::string_view sjisText) {
+    if (where.empty())
+        return ConvertError(sjisText);
+    return ConvertError(
+        Message{std::string(where) + " の値 " + messageFor(cp932::toUtf8Lossy(sjisText))});
+}
+
+std::int32_t toInt32OrThrow(std::string_view sjisText, std::string_view where) {
     if (const auto v = parseInt32(sjisText))
         return *v;
-    throw ConvertError(sjisText);
+    throw ConvertError::readFrom(where, sjisText);
 }
 
 } // namespace mivo

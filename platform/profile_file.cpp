@@ -4,35 +4,58 @@
 #include "platform/codepage.h"
 #include "platform/intparse.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace mivo {
 namespace {
 
-struct Line {
+struct TextLine {
     std::string_view text; // without its line end
     std::size_t begin;     // offset of the line in the content
     std::size_t end;       // offset just past its line end
 };
 
-std::vector<Line> splitLines(std::string_view content) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t eol = content.find_first_of("\r\n", pos);
-        std::size_t next;
-        if (eol == std::string_view::npos) {
-            eol = next = content.size();
-        } else {
-            next = eol + 1;
-            if (content[eol] == '\r' && next < content.size() && content[next] == '\n')
-                ++next;
-        }
-        lines.push_back({content.substr(pos, eol - pos), pos, next});
-        pos = next;
+// The lines of a text one after the other; a CR, an LF or CR LF ends a line. Files of many
+// megabytes are read at start and written at every end: the next CR and the next LF are each
+// found with memchr and kept until passed, so that every byte is looked at about once whether
+// the file ends its lines with CR LF, LF or CR alone.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view content)
+        : m_content(content), m_cr(find('\r', 0)), m_lf(find('\n', 0)) {}
+
+    bool next(TextLine& line) {
+        if (m_pos >= m_content.size())
+            return false;
+        if (m_cr < m_pos)
+            m_cr = find('\r', m_pos);
+        if (m_lf < m_pos)
+            m_lf = find('\n', m_pos);
+        const std::size_t eol = std::min(m_cr, m_lf);
+        std::size_t end = eol;
+        if (eol < m_content.size())
+            end = eol + (eol == m_cr && m_lf == eol + 1 ? 2 : 1);
+        line = {m_content.substr(m_pos, eol - m_pos), m_pos, end};
+        m_pos = end;
+        return true;
     }
-    return lines;
-}
+
+private:
+    // The first c at or after from; the content's size when there is none.
+    std::size_t find(char c, std::size_t from) const {
+        if (from >= m_content.size())
+            return m_content.size();
+        const void* p = std::memchr(m_content.data() + from, c, m_content.size() - from);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - m_content.data())
+                 : m_content.size();
+    }
+
+    std::string_view m_content;
+    std::size_t m_pos = 0;
+    std::size_t m_cr, m_lf;
+};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -80,49 +103,111 @@ std::optional<std::string_view> sectionName(std::string_view line) {
     return line.substr(1, close - 1);
 }
 
-struct Found {
-    bool section = false;
-    std::size_t keyLine = SIZE_MAX; // index of the key's line
-    std::size_t lastInSection = 0;  // last non-blank line of the section (or its header)
-    std::string_view value;
-};
+std::string readContent(const std::filesystem::path& path) {
+    std::string content;
+    readWholeFile(path, content);
+    return content;
+}
 
-Found find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-    Found f;
-    bool inside = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = sectionName(lines[i].text)) {
+// What ProfileFile::withValues gives; nothing when that is the content as it is, so that
+// a file that already holds every value is neither copied nor compared.
+std::optional<std::string>
+changedContent(std::string_view content, std::string_view section,
+               const std::vector<std::pair<std::string, std::string>>& keyValues) {
+    if (keyValues.empty())
+        return std::nullopt;
+    // A key given twice keeps its first place and its last value.
+    struct Entry {
+        std::string_view key, value;
+        std::size_t line = SIZE_MAX; // offset of its line in content, when it has one
+        std::size_t lineLength = 0;
+    };
+    std::vector<Entry> entries;
+    for (const auto& [key, value] : keyValues) {
+        auto same = [&](const Entry& e) { return sameName(e.key, key); };
+        if (auto it = std::find_if(entries.begin(), entries.end(), same); it != entries.end())
+            *it = {key, value};
+        else
+            entries.push_back({key, value});
+    }
+    auto lineOf = [](const Entry& e) {
+        return std::string(trimBlanks(e.key)) + "=" + std::string(e.value);
+    };
+
+    // One scan for the first section of that name: its key lines and its last non-blank line,
+    // behind which new keys go.
+    bool inside = false, found = false;
+    TextLine last{};
+    LineScanner scan(content);
+    for (TextLine l; scan.next(l);) {
+        if (auto name = sectionName(l.text)) {
             if (inside)
-                break; // only the first section of that name counts
+                break;
             if (sameName(*name, section)) {
-                inside = f.section = true;
-                f.lastInSection = i;
+                inside = found = true;
+                last = l;
             }
             continue;
         }
         if (!inside)
             continue;
-        std::string_view t = lines[i].text;
-        if (!trimBlanks(t).empty())
-            f.lastInSection = i;
-        if (t.empty() || t.front() == ';')
+        if (!trimBlanks(l.text).empty())
+            last = l;
+        if (l.text.empty() || l.text.front() == ';')
             continue;
-        const std::size_t eq = t.find('=');
+        const std::size_t eq = l.text.find('=');
         if (eq == std::string_view::npos)
             continue;
-        if (sameName(t.substr(0, eq), key)) {
-            f.keyLine = i;
-            f.value = t.substr(eq + 1);
-            break;
-        }
+        for (Entry& e : entries)
+            if (e.line == SIZE_MAX && sameName(l.text.substr(0, eq), e.key)) {
+                e.line = l.begin;
+                e.lineLength = l.text.size();
+                break;
+            }
     }
-    return f;
-}
 
-std::string readContent(const std::filesystem::path& path) {
-    std::string content;
-    readWholeFile(path, content);
-    return content;
+    const bool unchanged =
+        found && std::all_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.line != SIZE_MAX && content.substr(e.line, e.lineLength) == lineOf(e);
+        });
+    if (unchanged)
+        return std::nullopt;
+
+    std::string out;
+    out.reserve(content.size() + 64 * entries.size() + section.size() + 8);
+    if (!found) {
+        out.append(content);
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out.append("\r\n");
+        out.append("[").append(section).append("]\r\n");
+        for (const Entry& e : entries)
+            out.append(lineOf(e)).append("\r\n");
+        return out;
+    }
+    // Rewritten lines keep their own line ends; new keys follow the section's last line.
+    std::vector<const Entry*> rewritten;
+    for (const Entry& e : entries)
+        if (e.line != SIZE_MAX)
+            rewritten.push_back(&e);
+    std::sort(rewritten.begin(), rewritten.end(),
+              [](const Entry* a, const Entry* b) { return a->line < b->line; });
+    std::size_t copied = 0;
+    for (const Entry* e : rewritten) {
+        out.append(content.substr(copied, e->line - copied)).append(lineOf(*e));
+        copied = e->line + e->lineLength;
+    }
+    out.append(content.substr(copied, last.end - copied));
+    bool lineEnded = last.end != last.begin + last.text.size();
+    for (const Entry& e : entries) {
+        if (e.line != SIZE_MAX)
+            continue;
+        if (!lineEnded) // the last line of the file had no line end
+            out.append("\r\n");
+        out.append(lineOf(e)).append("\r\n");
+        lineEnded = true;
+    }
+    out.append(content.substr(last.end));
+    return out;
 }
 
 } // namespace
@@ -134,34 +219,14 @@ std::optional<std::string> ProfileFile::lookup(std::string_view content, std::st
 
 std::string ProfileFile::withValue(std::string_view content, std::string_view section,
                                    std::string_view key, std::string_view value) {
-    const auto lines = splitLines(content);
-    const Found f = find(lines, section, key);
-    const std::string newLine = std::string(trimBlanks(key)) + "=" + std::string(value);
-    std::string out;
-    out.reserve(content.size() + newLine.size() + section.size() + 8);
+    return withValues(content, section, {{std::string(key), std::string(value)}});
+}
 
-    if (f.keyLine != SIZE_MAX) {
-        const Line& l = lines[f.keyLine];
-        out.append(content.substr(0, l.begin));
-        out.append(newLine);
-        out.append(content.substr(l.begin + l.text.size())); // keeps that line's own line end
-        return out;
-    }
-    if (f.section) {
-        const Line& l = lines[f.lastInSection];
-        out.append(content.substr(0, l.end));
-        if (l.end == l.begin + l.text.size()) // last line of the file had no line end
-            out.append("\r\n");
-        out.append(newLine).append("\r\n");
-        out.append(content.substr(l.end));
-        return out;
-    }
-    out.append(content);
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r')
-        out.append("\r\n");
-    out.append("[").append(section).append("]\r\n");
-    out.append(newLine).append("\r\n");
-    return out;
+std::string
+ProfileFile::withValues(std::string_view content, std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& keyValues) {
+    auto changed = changedContent(content, section, keyValues);
+    return changed ? std::move(*changed) : std::string(content);
 }
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
@@ -179,17 +244,15 @@ std::int32_t ProfileFile::readInteger(std::string_view section, std::string_view
 }
 
 ProfileContent::ProfileContent(std::string content) : m_content(std::move(content)) {
-    for (const auto& l : splitLines(m_content)) {
-        const std::size_t index = m_lines.size();
-        m_lines.push_back({l.begin, l.text.size()});
-        if (sectionName(l.text)) {
+    LineScanner scan(m_content);
+    for (TextLine l; scan.next(l);) {
+        if (auto name = sectionName(l.text)) {
             if (!m_sections.empty())
-                m_sections.back().endLine = index;
-            m_sections.push_back({index, SIZE_MAX});
+                m_sections.back().bodyEnd = l.begin;
+            m_sections.push_back({static_cast<std::size_t>(name->data() - m_content.data()),
+                                  name->size(), l.end, m_content.size()});
         }
     }
-    if (!m_sections.empty())
-        m_sections.back().endLine = m_lines.size();
 }
 
 ProfileContent ProfileContent::load(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -201,11 +264,13 @@ ProfileContent ProfileContent::load(const std::filesystem::path& path, std::size
 std::optional<std::string> ProfileContent::lookup(std::string_view section,
                                                   std::string_view key) const {
     // Only the first section of that name counts.
+    const std::string_view content = m_content;
     for (const Section& s : m_sections) {
-        if (!sameName(*sectionName(text(m_lines[s.header])), section))
+        if (!sameName(content.substr(s.nameBegin, s.nameLength), section))
             continue;
-        for (std::size_t i = s.header + 1; i < s.endLine; ++i) {
-            const std::string_view t = text(m_lines[i]);
+        LineScanner scan(content.substr(s.bodyBegin, s.bodyEnd - s.bodyBegin));
+        for (TextLine l; scan.next(l);) {
+            const std::string_view t = l.text;
             if (t.empty() || t.front() == ';')
                 continue;
             const std::size_t eq = t.find('=');
@@ -250,15 +315,13 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
 
 void ProfileFile::writeStrings(std::string_view section,
                                const std::vector<std::pair<std::string, std::string>>& keyValues) {
-    std::string content;
-    const bool existed = readWholeFile(m_path, content);
-    const std::string before = content;
-    for (const auto& [key, value] : keyValues)
-        content = withValue(content, section, key, value);
+    std::string before;
+    const bool existed = readWholeFile(m_path, before);
     // A file that already holds every value is left alone: rewriting it safely costs two syncs.
-    if (existed && content == before)
-        return;
-    writeFileAtomically(m_path, content);
+    if (auto changed = changedContent(before, section, keyValues))
+        writeFileAtomically(m_path, *changed);
+    else if (!existed)
+        writeFileAtomically(m_path, before);
 }
 
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) {

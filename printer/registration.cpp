@@ -1,5 +1,6 @@
 #include "printer/registration.h"
 
+#include "platform/codepage.h"
 #include "platform/intparse.h"
 #include "platform/profile_file.h"
 
@@ -9,6 +10,12 @@ namespace mivo {
 
 std::filesystem::path registrationPath(const std::filesystem::path& folder) {
     return folder / std::string(kRegistrationFileName);
+}
+
+std::string registrationKeyName(const std::filesystem::path& folder, std::string_view section,
+                                std::string_view key) {
+    return registrationPath(folder).string() + " の [" + cp932::toUtf8Lossy(section) + "] の " +
+           std::string(key);
 }
 
 PrinterRegistration loadRegistration(const std::filesystem::path& folder,

@@ -9,9 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
 dpi=${2:-600}
 cd "$root"
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target mivo_duzidor mivo_private_cupsd mivo_slip_pdf >/dev/null
-bin=$root/build/dev
+# The build whose program honours MIVO_PRINT_ONCE and MIVO_QUIT_AFTER_SHOW (MIVO_BENCH_HOOKS=ON).
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target mivo_duzidor mivo_private_cupsd mivo_slip_pdf >/dev/null
+bin=$root/build/bench
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)

@@ -194,10 +194,10 @@ std::string piece(const std::string& s, std::size_t from, std::size_t len) {
     return from - 1 < s.size() ? s.substr(from - 1, len) : std::string();
 }
 
-int stateInt(const std::string& text, bool emptyIsZero) {
+int stateInt(const std::string& text, bool emptyIsZero, const std::string& readFrom = {}) {
     if (emptyIsZero && text.empty())
         return 0;
-    return mivo::toInt32OrThrow(text);
+    return mivo::toInt32OrThrow(text, readFrom);
 }
 
 // One slip in progress: positions converted with the scales and offsets of this job.
@@ -228,8 +228,8 @@ void TMv_d97_Dot::SLIP97_Prn(const SlipEntry& e, Canvas& canvas) const {
     // All conversions come first: a bad state value must fail before the page is touched.
     const std::int64_t sx = scaleFromDpi(stateInt(e.Label_dpix, false));
     const std::int64_t sy = scaleFromDpi(stateInt(e.Label_dpiy, false));
-    const int top = stateInt(e.Label_Prn_Top, true);
-    const int left = stateInt(e.Label_Prn_Left, true);
+    const int top = stateInt(e.Label_Prn_Top, true, e.Label_Prn_TopFrom);
+    const int left = stateInt(e.Label_Prn_Left, true, e.Label_Prn_LeftFrom);
     Pen pen(canvas, sx, sy, left, top);
 
     pen.face(kFaceMincho);

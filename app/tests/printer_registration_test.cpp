@@ -70,6 +70,13 @@ std::string registered(const StartedWindow& run, int type, const char* key) {
     return file.readString(typeText(type), key, "<missing>");
 }
 
+// The message for a registration value that is no number: the file, the section, the key.
+QString notANumber(const TForm_Main* w, int type, const char* key, const QString& value) {
+    return QStringLiteral("%1/mivo_a500.ini の [%2] の %3 の値 '%4' は有効な整数値ではありません")
+        .arg(w->Label_CurrentDir, QString::fromUtf8(slip::slipTypes()[type].utf8),
+             QLatin1String(key), value);
+}
+
 bool anyTimeTicked(TForm_Main* w) {
     for (QCheckBox* c : w->GroupBox_Time6->findChildren<QCheckBox*>() +
                             w->GroupBox_Time7->findChildren<QCheckBox*>())
@@ -300,7 +307,7 @@ private slots:
         StartedWindow run({registration({{1, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\n"}})});
         TForm_Main* w = run.w.get();
         chooseSlipType(w, 1);
-        QCOMPARE(errors(), QStringList{QStringLiteral("'abc' は有効な整数値ではありません")});
+        QCOMPARE(errors(), QStringList{notANumber(w, 1, "PrnNoIndex", QStringLiteral("abc"))});
         QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
 
         // Registering counts it as 0, and so repairs the section.
@@ -310,6 +317,33 @@ private slots:
         QCOMPARE(registered(run, 1, "PrnNoIndex"), "0");
         QCOMPARE(registered(run, 1, "PrnName"), "P1");
         QCOMPARE(registered(run, 1, "mvPrn_Top"), "9");
+    }
+
+    // An offset is converted when a slip is drawn: F11 and F9 say where it was read.
+    void registeredOffsetThatIsNoNumberIsNamedWhereItIsUsed_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("F11, top") << int(Qt::Key_F11) << QByteArray("mvPrn_Top=1.5\r\n")
+                                  << QStringLiteral("mvPrn_Top|1.5");
+        QTest::newRow("F9, left") << int(Qt::Key_F9)
+                                  << QByteArray("mvPrn_Left=") + cp932::fromUtf8("１０").c_str() +
+                                         "\r\n"
+                                  << QStringLiteral("mvPrn_Left|１０");
+    }
+    void registeredOffsetThatIsNoNumberIsNamedWhereItIsUsed() {
+        QFETCH(int, key);
+        QFETCH(QByteArray, section);
+        QFETCH(QString, message);
+        FakePrinterPlatform* fake = installTwoPrinters();
+        StartedWindow run({registration({{0, "PrnNoIndex=1\r\n" + section}})});
+        TForm_Main* w = run.w.get();
+        QVERIFY(errors().isEmpty()); // bringing it into force converts no offset
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_Zip, Qt::Key(key));
+        const QStringList where = message.split(u'|');
+        QCOMPARE(errors(), QStringList{notANumber(w, 0, qPrintable(where[0]), where[1])});
+        QVERIFY(fake->submitted.empty());
     }
 
     // A change that fails leaves the registration in force whole, and choosing the same type

@@ -127,6 +127,28 @@ private slots:
         second.waitForFinished();
     }
 
+    // The benchmarks' variables end the program or print without asking; only a build made for
+    // the benchmarks honours them.
+    void benchmarkVariablesOnlyInABenchmarkBuild() {
+        Session s;
+        s.env.insert(QStringLiteral("MIVO_QUIT_AFTER_SHOW"), QStringLiteral("1"));
+#ifdef MIVO_BENCH_HOOKS
+        QProcess p;
+        s.start(p);
+        QVERIFY(p.waitForFinished(20000));
+#else
+        s.env.insert(QStringLiteral("MIVO_PRINT_ONCE"), QStringLiteral("1"));
+        QProcess p;
+        s.start(p);
+        // Once it answers, its event loop runs: a hook would have ended it by then.
+        QVERIFY(s.answers(20000));
+        QVERIFY(!p.waitForFinished(1000));
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+#endif
+    }
+
     void startsWhereTheLockCannotBeBlocked_data() {
         QTest::addColumn<QString>("runtime");
         QTest::newRow("no runtime folder, no temporary folder") << "unset";

@@ -48,4 +48,6 @@ TEST(ToInt32OrThrow, NamesTheTextThatIsNoInteger) {
               "'１２' は有効な整数値ではありません");
     EXPECT_EQ(messageOf([] { throw mivo::ConvertError::fromUtf8("abc"); }),
               "'abc' は有効な整数値ではありません");
+    EXPECT_EQ(messageOf([] { mivo::toInt32OrThrow("\x82\x50", "a.ini の [s] の k"); }),
+              "a.ini の [s] の k の値 '１' は有効な整数値ではありません");
 }

@@ -78,6 +78,26 @@ TEST(ProfileWrite, RewritesOneLineAndKeepsEverythingElse) {
     EXPECT_EQ(ProfileFile::withValue("[T]\r\nk=1", "S", "k", "v"), "[T]\r\nk=1\r\n[S]\r\nk=v\r\n");
 }
 
+TEST(ProfileWrite, SeveralKeysInOneScanAsKeyByKey) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"b", "2"}, {"new1", "x"}, {" A ", "1"}, {"new2", ""}, {"B", "22"}};
+    const std::string contents[] = {
+        "",
+        "[T]\r\nb=0",
+        "[S]",
+        "[S]\r\na=old\r\n; b=comment\r\nb=old\n\r\n[T]\r\nb=t\r\n",
+        "x\r\n[s]\r\nB = old\r\nrest\r\n[S]\r\na=second\r\n",
+        "[S]\r\nc=3\r\n\r\n\r\n[U]\r\n",
+        "[S]\r\nb=1\r\na=2", // no final line end
+    };
+    for (const std::string& content : contents) {
+        std::string keyByKey = content;
+        for (const auto& [key, value] : keys)
+            keyByKey = ProfileFile::withValue(keyByKey, "S", key, value);
+        EXPECT_EQ(ProfileFile::withValues(content, "S", keys), keyByKey) << content;
+    }
+}
+
 TEST(ProfileFileOnDisk, DefaultsAndIntegers) {
     TempDir dir;
     ProfileFile ini(dir.path() / "mivo_DUZIDOR.ini");

@@ -394,16 +394,21 @@ TEST(SlipLayout, BadStateValueFailsBeforeAnythingIsDrawn) {
         std::string SlipEntry::*field;
         std::string value;
         std::string message;
+        std::string topFrom = {};
     };
     const Case cases[] = {
         {&SlipEntry::Label_dpix, "", "'' は有効な整数値ではありません"},
         {&SlipEntry::Label_dpiy, "6OO", "'6OO' は有効な整数値ではありません"},
         {&SlipEntry::Label_Prn_Top, "1.5", "'1.5' は有効な整数値ではありません"},
         {&SlipEntry::Label_Prn_Left, sj("－２０"), "'－２０' は有効な整数値ではありません"},
+        // An offset read from a file says where.
+        {&SlipEntry::Label_Prn_Top, "x",
+         "a.ini の [s] の top の値 'x' は有効な整数値ではありません", "a.ini の [s] の top"},
     };
     for (const auto& c : cases) {
         SlipEntry e = fullSlip(T712);
         e.*c.field = c.value;
+        e.Label_Prn_TopFrom = c.topFrom;
         RecordingCanvas canvas;
         try {
             TMv_d97_Dot{}.SLIP97_Prn(e, canvas);

@@ -297,4 +297,7 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_settingsUnreadable = false; // reported at start, never overwritten
+    // Where the offsets in force were read ("<file> の [<section>] の mvPrn_Top"), for the
+    // message when one is no number; empty when they did not come from the registration.
+    std::string m_topFrom, m_leftFrom;
 };

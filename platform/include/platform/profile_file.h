@@ -12,7 +12,8 @@
 namespace mivo {
 
 // A profile file's content read once: any number of keys are then looked up without going back
-// to the disk, and each lookup scans only the lines of its section.
+// to the disk, and each lookup scans only the lines of its section. Other sections, however
+// long, are passed over once, when the content is read.
 class ProfileContent {
 public:
     explicit ProfileContent(std::string content = {});
@@ -28,18 +29,14 @@ public:
                              std::int32_t defaultValue) const;
 
 private:
-    struct Line {
-        std::size_t begin;  // offset in m_content
-        std::size_t length; // without the line end
-    };
+    // Offsets in m_content, which stay valid when the content is moved or copied.
     struct Section {
-        std::size_t header;  // index of its "[name]" line
-        std::size_t endLine; // index just past its last line
+        std::size_t nameBegin, nameLength; // the name as its "[name]" line writes it
+        std::size_t bodyBegin;             // the line after that one
+        std::size_t bodyEnd;               // the next section's line, or the end
     };
-    std::string_view text(const Line& l) const { return {m_content.data() + l.begin, l.length}; }
 
     std::string m_content;
-    std::vector<Line> m_lines;
     std::vector<Section> m_sections;
 };
 
@@ -76,6 +73,11 @@ public:
                                              std::string_view key);
     static std::string withValue(std::string_view content, std::string_view section,
                                  std::string_view key, std::string_view value);
+    // The same for several keys of one section, in one scan of the content: what withValue would
+    // give key after key.
+    static std::string
+    withValues(std::string_view content, std::string_view section,
+               const std::vector<std::pair<std::string, std::string>>& keyValues);
 
 private:
     std::filesystem::path m_path;

@@ -26,6 +26,10 @@ std::string registeredIndex(const PrinterRegistration& registration,
 
 std::filesystem::path registrationPath(const std::filesystem::path& folder);
 
+// "<file> の [<section>] の <key>" (UTF-8), for a message about a value read there.
+std::string registrationKeyName(const std::filesystem::path& folder, std::string_view section,
+                                std::string_view key);
+
 PrinterRegistration loadRegistration(const std::filesystem::path& folder, std::string_view section);
 
 // Writes "PrnName", "PrnNoIndex", "mvPrn_Top" and "mvPrn_Left" of the section, in that order;

@@ -53,6 +53,9 @@ struct SlipEntry {
     // Window state values as the labels hold them
     std::string Label_Prn_Top;
     std::string Label_Prn_Left;
+    // Where the offsets were read, named when one is no number (UTF-8; empty: not from a file)
+    std::string Label_Prn_TopFrom;
+    std::string Label_Prn_LeftFrom;
     std::string Label_dpix;
     std::string Label_dpiy;
 };
