@@ -850,7 +850,7 @@ bool isNoise(V k) {
 // ---------------------------------------------------------------------------------------------
 // Addresses
 
-constexpr std::array<V, 40> kBuildingWords = {u"ビル",       u"ﾋﾞﾙ",
+constexpr std::array<V, 44> kBuildingWords = {u"ビル",       u"ﾋﾞﾙ",
                                               u"マンション", u"ﾏﾝｼｮﾝ",
                                               u"ハイツ",     u"ﾊｲﾂ",
                                               u"コーポ",     u"ｺｰﾎﾟ",
@@ -869,7 +869,9 @@ constexpr std::array<V, 40> kBuildingWords = {u"ビル",       u"ﾋﾞﾙ",
                                               u"ドミール",   u"フラット",
                                               u"住宅",       u"ヴィレッジ",
                                               u"ビレッジ",   u"レジデンシャル",
-                                              u"キャッスル", u"グラン"};
+                                              u"キャッスル", u"グラン",
+                                              u"ペンション", u"ホテル",
+                                              u"旅館",       u"ロッジ"};
 
 // Position of the first building word, or npos.
 std::size_t buildingWordAt(V k) {
@@ -1236,7 +1238,9 @@ void Reader::addAddress(Blk b, const Text& t, bool building) {
     b = route(b, Kind::Address, t, building);
     Block& bl = block(b);
     const bool street = splitStreet(t.key).street;
-    if (!building && !street && bl.addrComplete && isBuildingLine(t.key))
+    // below an address, even one without a number: "…穂高有明" / "ペンションあずみ野"
+    if (!building && !street && bl.addrStarted && isBuildingLine(t.key) &&
+        (bl.addrComplete || !isAddressLike(t.key)))
         building = true;
     bl.addrStarted = true;
     bl.streetFirst |= street && !building && !bl.placeNamed && !namesPlace(t.key);
@@ -1280,7 +1284,11 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
     }
     case Fld::Address:
     case Fld::Building: {
-        if (fromHeader && !isAddressLike(v.key) && !isBuildingLine(v.key)) {
+        // "302号室 コスモ本郷, 本郷3-33-5, 文京区, 東京都": parts listed with commas, as abroad
+        bool listed = false;
+        for (std::size_t c = 0; c < v.size(); ++c)
+            listed |= v.key[c] == u',' && !isThousandsComma(v.key, c);
+        if (listed || (fromHeader && !isAddressLike(v.key) && !isBuildingLine(v.key))) {
             unlabelled(b, v, kUnlabelled);
             return;
         }
@@ -1658,8 +1666,11 @@ void Reader::feed(V rawLine) {
         }
     }
 
-    // Comma-separated rows: "久保 美紀,1050011,東京都…", quoted or not.
-    {
+    // Comma-separated rows: "久保 美紀,1050011,東京都…", quoted or not; not a labelled value
+    // that lists its parts with commas ("Address: 302号室 コスモ本郷, 本郷3-33-5, 文京区").
+    if (const std::size_t colon = line.key.find(u':');
+        colon == npos || colon > line.key.find(u',') ||
+        !lenientLabel(labelKey(V(line.key).substr(0, colon))).any()) {
         const std::vector<Text> cells = splitCells(line, u',');
         const auto filled =
             std::count_if(cells.begin(), cells.end(), [](const Text& c) { return c.size() > 0; });
@@ -1792,7 +1803,11 @@ void Reader::feedCore(const Text& line) {
     if (isSentence(line.key)) {
         constexpr std::array<V, 6> words = {u"お届け先", u"送付先", u"配送先",
                                             u"送り先",   u"発送先", u"届け先"};
-        if (containsAny(line.key, words))
+        // "下記にお送りください": what follows is where to send, whatever stood before it
+        const bool below =
+            containsAny(line.key, std::array<V, 4>{u"下記", u"以下", u"こちら", u"次の"}) &&
+            containsAny(line.key, std::array<V, 4>{u"送", u"届", u"発送", u"配送"});
+        if (containsAny(line.key, words) || below)
             m_current = Blk::Recipient;
         sentence(line);
         ++m_para;
@@ -2000,14 +2015,21 @@ OrderReading Reader::finish() {
         const auto shortKanji = [](V k) {
             return !k.empty() && k.size() <= 4 && std::all_of(k.begin(), k.end(), isKanji);
         };
+        // a given name may be written in hiragana: "佐々木" / "ひろみ"
+        const auto shortHiragana = [](V k) {
+            return !k.empty() && k.size() <= 5 && std::all_of(k.begin(), k.end(), [](char16_t c) {
+                return c >= 0x3041 && c <= 0x3096;
+            });
+        };
         for (const Item& i : b.items) {
-            if (i.kind != Kind::Name || i.para != best->para || !shortKanji(cleanName(i.text)) ||
-                !shortKanji(name))
+            if (i.kind != Kind::Name || i.para != best->para || !shortKanji(name))
                 continue;
-            if (i.line == best->line - 1)
-                name = cleanName(i.text) + u' ' + name;
-            else if (i.line == best->line + 1 && honorificLength(best->text.key) == 0)
-                name += u' ' + cleanName(i.text);
+            const U16 other = cleanName(i.text);
+            if (i.line == best->line - 1 && shortKanji(other))
+                name = other + u' ' + name;
+            else if (i.line == best->line + 1 && honorificLength(best->text.key) == 0 &&
+                     (shortKanji(other) || shortHiragana(other)))
+                name += u' ' + other;
         }
         U16 prefix;
         for (const Item& i : b.items) {
