@@ -89,7 +89,7 @@ void TForm_Main::SpeedButton_PRNSETClick() {
         fill(ComboBox2, printer.GetPaperSizeNames());
         ComboBox2->setCurrentIndex(printer.GetPaperSizeIndex());
     } catch (const EMvPrinter&) {
-        ComboBox2->setCurrentIndex(-1);
+        ComboBox2->clear(); // never the papers of the printer shown before
     } catch (const mvprn::PrinterSystemError& e) {
         ComboBox2->clear();
         if (unreadable.isEmpty())
@@ -99,7 +99,7 @@ void TForm_Main::SpeedButton_PRNSETClick() {
         fill(ComboBox3, printer.GetBinNames());
         ComboBox3->setCurrentIndex(printer.GetBinIndex());
     } catch (const EMvPrinter&) {
-        ComboBox3->setCurrentIndex(-1);
+        ComboBox3->clear();
     } catch (const mvprn::PrinterSystemError&) {
         ComboBox3->clear();
     }

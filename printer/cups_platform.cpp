@@ -249,7 +249,16 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
     else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media"))
         defaultKeyword = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
     defaultKeyword = jobKeyword(defaultKeyword);
-    const bool haveDefault = readDefaultSize(h, d, i, out.defaultSize);
+    bool haveDefault = readDefaultSize(h, d, i, out.defaultSize);
+    if (!haveDefault && defaultKeyword.empty()) {
+        // A queue that names no paper at all (a raw queue) gets the page every job is built on
+        // then, and the paper box shows that page instead of nothing.
+        const PageGeometry page;
+        out.defaultSize = cups_size_t{};
+        out.defaultSize.width = static_cast<int>(page.paperMm.width() * 100 + 0.5);
+        out.defaultSize.length = static_cast<int>(page.paperMm.height() * 100 + 0.5);
+        haveDefault = true;
+    }
     for (std::size_t k = 0; k < out.media.size() && out.defaultMedia < 0; ++k)
         if (!defaultKeyword.empty() && out.media[k].keyword == defaultKeyword)
             out.defaultMedia = static_cast<int>(k);
@@ -260,9 +269,14 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
         out.defaultSize = out.media[static_cast<std::size_t>(out.defaultMedia)].size;
     } else if (out.defaultMedia < 0 && haveDefault) {
         // A size the list lacks (a custom default): listed so that the box shows what is in
-        // force; never sent, the queue uses it anyway.
+        // force; never sent, the queue uses it anyway. Named as the standard size it is, if any.
+        std::string named = defaultKeyword;
+        if (!pwgMediaForPWG(named.c_str()))
+            if (const pwg_media_t* pwg =
+                    pwgMediaForSize(out.defaultSize.width, out.defaultSize.length))
+                named = pwg->pwg;
         out.media.push_back(
-            {std::string(), readableMediaName(defaultKeyword, out.defaultSize), out.defaultSize});
+            {std::string(), readableMediaName(named, out.defaultSize), out.defaultSize});
         out.defaultMedia = static_cast<int>(out.media.size() - 1);
     }
 

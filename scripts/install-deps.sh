@@ -10,6 +10,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fontconfig
     cups cups-daemon cups-client cups-filters poppler-utils
     foomatic-db foomatic-db-engine ghostscript printer-driver-gutenprint printer-driver-cups-pdf
+    printer-driver-dymo
     cups-ipp-utils
     clang clang-format libclang-rt-14-dev
     skkdic-extra

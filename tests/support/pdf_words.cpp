@@ -84,11 +84,18 @@ QString misplacement(const QList<PdfWord>& words, const QString& text, double x,
 }
 
 QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
+                           int layoutY, const DotGrid& g) {
+    const double dotX = 72.0 / g.dpiX;
+    const double dotY = 72.0 / g.dpiY;
+    const double x = g.originX + (std::round(layoutX * g.dpiX / 160.0) + g.left) * dotX;
+    const double y = g.originY + (std::round(layoutY * g.dpiY / 160.0) + g.top) * dotY;
+    return misplacement(words, text, x, y, dotX, dotY);
+}
+
+QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
                            int layoutY, int dpi, int top, int left, double originPt) {
-    const double dot = 72.0 / dpi;
-    const double x = originPt + (std::round(layoutX * dpi / 160.0) + left) * dot;
-    const double y = originPt + (std::round(layoutY * dpi / 160.0) + top) * dot;
-    return misplacement(words, text, x, y, dot);
+    return layoutMisplacement(words, text, layoutX, layoutY,
+                              DotGrid{dpi, dpi, originPt, originPt, top, left});
 }
 
 } // namespace mivo::test

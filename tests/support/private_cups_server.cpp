@@ -1,5 +1,7 @@
 #include "test_support/private_cups_server.h"
 
+#include "answering.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -78,12 +80,15 @@ bool PrivateCupsServer::start() {
         QDir(root).mkpath(QString::fromLatin1(sub));
     // As root the server drops to lp for filters and backends: they must reach these folders.
     ::chmod(QFile::encodeName(root).constData(), 0755);
-    ::chmod(QFile::encodeName(root + QStringLiteral("/tmp")).constData(), 0755);
+    // Drivers write their temporary files there as lp.
+    ::chmod(QFile::encodeName(root + QStringLiteral("/tmp")).constData(), 01777);
     ::chmod(QFile::encodeName(root + QStringLiteral("/out")).constData(), 01777);
 
     const QString conf =
         QStringLiteral("Listen %1\n"
                        "LogLevel debug\n"
+                       // Tests read the filters' options back from the log: never rotate it.
+                       "MaxLogSize 0\n"
                        "WebInterface No\n"
                        "Browsing No\n"
                        "DefaultAuthType None\n"
@@ -124,21 +129,26 @@ bool PrivateCupsServer::start() {
         m_error = QStringLiteral("cupsd did not start: ") + m_cupsd->errorString();
         return false;
     }
+    return waitUntilAnswering(*m_cupsd, cupsServer(), ippPort(), QStringLiteral("cupsd"),
+                              root + QStringLiteral("/logs/error_log"), m_error);
+}
+
+bool waitUntilAnswering(const QProcess& process, const char* host, int port, const QString& what,
+                        const QString& log, QString& error) {
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
-        if (m_cupsd->state() != QProcess::Running) {
-            m_error = QStringLiteral("cupsd ended at start; see ") + root +
-                      QStringLiteral("/logs/error_log");
+        if (process.state() != QProcess::Running) {
+            error = what + QStringLiteral(" ended at start; see ") + log;
             return false;
         }
-        if (http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                     HTTP_ENCRYPTION_NEVER, 1, 500, nullptr)) {
+        if (http_t* h = httpConnect2(host, port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 500,
+                                     nullptr)) {
             httpClose(h);
             return true;
         }
         QThread::msleep(50);
     }
-    m_error = QStringLiteral("cupsd did not answer in time");
+    error = what + QStringLiteral(" did not answer in time");
     return false;
 }
 
@@ -318,25 +328,77 @@ QStringList PrivateCupsServer::jobTitles() {
     return titles;
 }
 
-QString PrivateCupsServer::filterOptions(int jobId) const {
+QList<QByteArray> PrivateCupsServer::jobLog(int jobId) const {
     QFile log(m_dir.filePath(QStringLiteral("logs/error_log")));
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    // The first filter's command line: argv[5] holds the job's options.
-    const QByteArray key = "[Job " + QByteArray::number(jobId) + "] argv[5]=\"";
-    QString found;
+    const QByteArray key = "[Job " + QByteArray::number(jobId) + "] ";
+    QList<QByteArray> lines;
     for (const QByteArray& line : log.readAll().split('\n')) {
         const qsizetype at = line.indexOf(key);
-        if (at >= 0) {
-            found = QString::fromUtf8(line.mid(at + key.size()).chopped(1));
-            break;
-        }
+        if (at >= 0)
+            lines.push_back(line.mid(at + key.size()));
     }
-    return found;
+    return lines;
+}
+
+QString PrivateCupsServer::filterOptions(int jobId) const {
+    // The first filter's command line: argv[5] holds the job's options.
+    const QByteArray key = "argv[5]=\"";
+    for (const QByteArray& line : jobLog(jobId))
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size()).chopped(1));
+    return {};
+}
+
+bool PrivateCupsServer::ranWithoutErrors(int jobId, const QString& program) const {
+    const QByteArray ending = "/" + program.toUtf8() + ") exited with no errors.";
+    for (const QByteArray& line : jobLog(jobId))
+        if (line.startsWith("PID ") && line.endsWith(ending))
+            return true;
+    return false;
 }
 
 QString PrivateCupsServer::submittedDocument(int jobId) const {
     return m_dir.filePath(QStringLiteral("spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0')));
+}
+
+int PrivateCupsServer::waitForJob(int jobId, int msec) {
+    const QDeadlineTimer deadline(msec);
+    while (!deadline.hasExpired()) {
+        for (const CupsJobInfo& j : jobs())
+            if (j.id == jobId && j.state >= IPP_JSTATE_STOPPED)
+                return j.state;
+        QThread::msleep(100);
+    }
+    return 0;
+}
+
+bool PrivateCupsServer::createTemporaryQueue(const QString& name, const QString& deviceUri) {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER,
+                                1, 5000, nullptr);
+    if (!http) {
+        m_error = QStringLiteral("no connection to the server");
+        return false;
+    }
+    httpSetTimeout(http, 30.0, nullptr, nullptr);
+    // What libcups asks for when a program prints on a printer it found on the network.
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_CREATE_LOCAL_PRINTER);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                 name.toUtf8().constData());
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr,
+                 deviceUri.toUtf8().constData());
+    ippDelete(cupsDoRequest(http, request, "/"));
+    const bool ok = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!ok)
+        m_error = QStringLiteral("CUPS-Create-Local-Printer: ") +
+                  QString::fromUtf8(cupsLastErrorString());
+    httpClose(http);
+    return ok;
 }
 
 bool PrivateCupsServer::waitForOutput(const QString& name, int msec) {

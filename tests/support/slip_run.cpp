@@ -86,8 +86,8 @@ const SlipPlaces& slipPlaces(int slipType) {
     return slipType == 1 || slipType == 2 ? familyA : familyB;
 }
 
-QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>& items, int dpi,
-                           int top, int left, double originPt) {
+QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>& items,
+                           const DotGrid& grid) {
     QStringList out;
     for (const PlacedText& it : items) {
         const QString where = QStringLiteral("page %1: ").arg(it.page + 1);
@@ -95,12 +95,17 @@ QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>
             out << where + it.text + QStringLiteral(" (no such page)");
             continue;
         }
-        const QString miss = layoutMisplacement(pages[it.page].words, it.text, it.at.x(), it.at.y(),
-                                                dpi, top, left, originPt);
+        const QString miss =
+            layoutMisplacement(pages[it.page].words, it.text, it.at.x(), it.at.y(), grid);
         if (!miss.isEmpty())
             out << where + miss;
     }
     return out;
+}
+
+QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>& items, int dpi,
+                           int top, int left, double originPt) {
+    return misplacedTexts(pages, items, DotGrid{dpi, dpi, originPt, originPt, top, left});
 }
 
 } // namespace mivo::test

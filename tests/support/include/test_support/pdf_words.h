@@ -33,9 +33,22 @@ QString misplacement(const QList<PdfWord>& words, const QString& text, double x,
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,
                      double toleranceX, double toleranceY);
 
-// The same for a text of the slip layout: (layoutX, layoutY) in 1/160 inch, turned into dots
-// at dpi, moved by the offsets in dots and by the printable-area origin in points; one dot of
-// tolerance.
+// Where a printer puts the slip: its resolution on each axis, the printable area's origin in
+// points from the paper's top-left corner and the offsets in dots.
+struct DotGrid {
+    int dpiX = 600;
+    int dpiY = 600;
+    double originX = 0;
+    double originY = 0;
+    int top = 0;
+    int left = 0;
+};
+
+// The same for a text of the slip layout: (layoutX, layoutY) in 1/160 inch, turned into dots of
+// the grid on each axis, moved by its offsets and origin; one dot of tolerance on each axis.
+QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
+                           int layoutY, const DotGrid& grid);
+// The same at one resolution on both axes with the origin as far in on both.
 QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
                            int layoutY, int dpi, int top = 0, int left = 0, double originPt = 0);
 

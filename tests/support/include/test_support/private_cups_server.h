@@ -1,6 +1,8 @@
 #pragma once
 // A cupsd of the test's own, listening on a socket in a temporary folder. start() points this
 // process (and the tools it runs) at it; stop() ends it by its PID.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,8 +70,18 @@ public:
     // The options the job's first filter was started with (from the server's log), as the
     // driver receives them; empty when the job ran no filter yet.
     QString filterOptions(int jobId) const;
+    // Whether the job ran this filter or backend (its file name) and it ended without errors.
+    bool ranWithoutErrors(int jobId, const QString& program) const;
+    // The server's log lines about the job, without their time and job prefix.
+    QList<QByteArray> jobLog(int jobId) const;
     // The document the program submitted for the job, as the server keeps it.
     QString submittedDocument(int jobId) const;
+    // Waits (bounded) until the job has ended and returns its IPP state (9 = completed, 7 =
+    // canceled, 8 = aborted, 6 = stopped); 0 when it had not ended in time.
+    int waitForJob(int jobId, int msec = 60000);
+    // A temporary queue for a device, made as the server makes one for a printer a program
+    // found on the network; the server deletes it a while after its last use.
+    bool createTemporaryQueue(const QString& name, const QString& deviceUri);
     // Waits (bounded) until every job is finished and the queue's output file is complete.
     bool waitForOutput(const QString& name, int msec = 20000);
 

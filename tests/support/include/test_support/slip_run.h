@@ -71,5 +71,8 @@ const SlipPlaces& slipPlaces(int slipType);
 // tolerance (layoutMisplacement). A page the document lacks counts as a miss.
 QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>& items, int dpi,
                            int top = 0, int left = 0, double originPt = 0);
+// The same on a printer's own grid: its resolution and printable-area origin on each axis.
+QStringList misplacedTexts(const QList<PdfWords>& pages, const QList<PlacedText>& items,
+                           const DotGrid& grid);
 
 } // namespace mivo::test
