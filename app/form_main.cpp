@@ -5,6 +5,7 @@
 #include "app/maker.h"
 #include "printer/form_slip97yprn.h"
 #include "slip/slip_types.h"
+#include "widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,8 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
     Form_SLIP97YPrn = new TForm_SLIP97YPrn({Label_Prn_Top, Label_Prn_Left, ComboBox_SEL, ComboBox1,
                                             &Label_PrinterIndex, &Label_CurrentDir},
                                            this);
+    connect(Form_SLIP97YPrn, &TForm_SLIP97YPrn::calibrationSheetRequested, this,
+            [this] { mivo::guarded(Form_SLIP97YPrn, [this] { printCalibrationSheet(); }); });
     wirePreview();
 
     // The printers are looked at anew when the program becomes active again (queued: after

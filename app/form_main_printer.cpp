@@ -11,6 +11,8 @@
 #include "printer/pdf_destination.h"
 #include "printer/registration.h"
 #include "printer/setup_dialog.h"
+#include "slip/calibration_sheet.h"
+#include "slip/slip_types.h"
 #include "text/text_ops.h"
 #include "widgets/message_box.h"
 
@@ -171,4 +173,14 @@ void TForm_Main::BitBtn_PrnSetClick() {
 // Adjust offsets: the dialog registers them for the slip type and puts them in force.
 void TForm_Main::BitBtn_PrnSet2Click() {
     Form_SLIP97YPrn->exec();
+}
+
+void TForm_Main::printCalibrationSheet() {
+    const slip::SlipType* type = slip::findSlipType(mivo::toSjis(ComboBox_SEL->currentText()));
+    if (!type)
+        return;
+    if (!mivo::MessageBox::ask(Form_SLIP97YPrn, QStringLiteral("位置合わせ用紙を印刷しますか?")))
+        return;
+    slip::printCalibrationSheet(SharedMvPrinter(),
+                                static_cast<std::size_t>(type - slip::slipTypes().data()));
 }

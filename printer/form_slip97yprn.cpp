@@ -1,6 +1,8 @@
 #include "printer/form_slip97yprn.h"
 
 #include "platform/codepage.h"
+#include "printer/calibration.h"
+#include "printer/mv_printers.h"
 #include "printer/registration.h"
 #include "text/text_ops.h"
 #include "widgets/message_box.h"
@@ -13,8 +15,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 namespace {
+
+// The outer size the boxes above are laid out for, and how much "mm≫" widens it.
+constexpr QSize kOuterSize(190, 160);
+constexpr int kMillimetresWidth = 206;
 
 QLabel* marginLabel(const QString& caption, int top, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -33,6 +40,33 @@ TMvNumEdit* offsetBox(int top, QWidget* parent) {
     box->setGeometry(82, top, 50, 20);
     box->setAutoSize(true); // the height follows the font, as the box's own default says
     return box;
+}
+
+// A box for millimetres read off the calibration sheet: tenths, either sign.
+TMvNumEdit* millimetreBox(int top, QWidget* parent) {
+    auto* box = new TMvNumEdit(parent);
+    box->setErrorBeep(false);
+    box->setIntegerLength(3);
+    box->setDecimalLength(1);
+    box->setGeometry(48, top, 52, 20);
+    box->setAutoSize(true);
+    box->setEnterFocusMove(true);
+    return box;
+}
+
+QLabel* smallLabel(const QString& caption, const QRect& at, QWidget* parent,
+                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(at);
+    label->setAlignment(align);
+    return label;
+}
+
+// The millimetres of a box, none when it holds no number.
+std::optional<double> millimetres(const TMvNumEdit* box) {
+    bool ok = false;
+    const double v = box->Text().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 std::string sjis(const QString& text) {
@@ -81,6 +115,123 @@ TForm_SLIP97YPrn::TForm_SLIP97YPrn(const MainFields& main, QWidget* parent)
     connect(MvNumEdit_LEFT, &TMvNumEdit::OnChange, this, &TForm_SLIP97YPrn::offsetsEdited);
     connect(BitBtn_MRGN, &QPushButton::clicked, this,
             [this] { mivo::guarded(this, [this] { BitBtn_MRGNClick(); }); });
+
+    buildMillimetres();
+}
+
+void TForm_SLIP97YPrn::buildMillimetres() {
+    // Beside the register button, the one free place of the narrow window.
+    BitBtn_MM = new QToolButton(this);
+    BitBtn_MM->setObjectName(QStringLiteral("BitBtn_MM"));
+    BitBtn_MM->setText(QStringLiteral("mm≫"));
+    BitBtn_MM->setToolTip(QStringLiteral("位置合わせ用紙とmm入力"));
+    BitBtn_MM->setGeometry(156, 98, 28, 25);
+    QFont small = BitBtn_MM->font();
+    small.setPixelSize(10);
+    BitBtn_MM->setFont(small);
+    BitBtn_MM->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+
+    GroupBox_MM = new QGroupBox(QStringLiteral("mm入力（位置合わせ）"), this);
+    GroupBox_MM->setObjectName(QStringLiteral("GroupBox_MM"));
+    GroupBox_MM->setGeometry(kOuterSize.width() - 2, 4, kMillimetresWidth - 6, 119);
+    BitBtn_Sheet = new QPushButton(QStringLiteral("位置合わせ用紙を印刷"), GroupBox_MM);
+    BitBtn_Sheet->setObjectName(QStringLiteral("BitBtn_Sheet"));
+    BitBtn_Sheet->setGeometry(8, 16, 184, 22);
+    BitBtn_Sheet->setAutoDefault(false);
+    BitBtn_Sheet->setToolTip(QStringLiteral("普通紙に、印字位置調整 0 で印刷します"));
+
+    // A row: caption, millimetres, and the dots they make.
+    const auto row = [this](const QString& caption, const QString& tip, const QString& name,
+                            int top, TMvNumEdit*& box, QLabel*& dots) {
+        smallLabel(caption, QRect(6, top + 2, 38, 13), GroupBox_MM,
+                   Qt::AlignRight | Qt::AlignVCenter)
+            ->setToolTip(tip);
+        box = millimetreBox(top, GroupBox_MM);
+        box->setObjectName(name);
+        dots = smallLabel(QString(), QRect(104, top + 2, 90, 13), GroupBox_MM);
+    };
+    row(QStringLiteral("縦 mm"), QStringLiteral("＋で下へ、－で上へ"),
+        QStringLiteral("MvNumEdit_MMTop"), 43, MvNumEdit_MMTop, Label_DotsTop);
+    row(QStringLiteral("横 mm"), QStringLiteral("＋で右へ、－で左へ"),
+        QStringLiteral("MvNumEdit_MMLeft"), 67, MvNumEdit_MMLeft, Label_DotsLeft);
+
+    BitBtn_MMToDots = new QPushButton(QStringLiteral("ドット欄へ"), GroupBox_MM);
+    BitBtn_MMToDots->setObjectName(QStringLiteral("BitBtn_MMToDots"));
+    BitBtn_MMToDots->setGeometry(8, 91, 92, 22);
+    BitBtn_MMToDots->setAutoDefault(false);
+    BitBtn_MMToDots->setToolTip(
+        QStringLiteral("mmをプリンタのドットに直してTOP/LEFTに入れます（登録は「印字位置登録」）"));
+    Label_Dpi = smallLabel(QString(), QRect(104, 95, 90, 13), GroupBox_MM);
+    GroupBox_MM->hide();
+
+    setTabOrder(BitBtn_MRGN, BitBtn_MM);
+    setTabOrder(BitBtn_MM, BitBtn_Sheet);
+    setTabOrder(BitBtn_Sheet, MvNumEdit_MMTop);
+    setTabOrder(MvNumEdit_MMTop, MvNumEdit_MMLeft);
+    setTabOrder(MvNumEdit_MMLeft, BitBtn_MMToDots);
+
+    connect(BitBtn_MM, &QToolButton::clicked, this,
+            [this] { mivo::guarded(this, [this] { setMillimetresShown(!m_millimetres); }); });
+    connect(BitBtn_Sheet, &QPushButton::clicked, this,
+            &TForm_SLIP97YPrn::calibrationSheetRequested);
+    connect(MvNumEdit_MMTop, &TMvNumEdit::OnChange, this, [this] { showDots(); });
+    connect(MvNumEdit_MMLeft, &TMvNumEdit::OnChange, this, [this] { showDots(); });
+    connect(BitBtn_MMToDots, &QPushButton::clicked, this,
+            [this] { mivo::guarded(this, [this] { BitBtn_MMToDotsClick(); }); });
+}
+
+void TForm_SLIP97YPrn::setMillimetresShown(bool shown) {
+    m_millimetres = shown;
+    BitBtn_MM->setText(shown ? QStringLiteral("≪") : QStringLiteral("mm≫"));
+    if (shown)
+        readResolution();
+    GroupBox_MM->setVisible(shown);
+    fitOuterSize();
+    if (shown)
+        MvNumEdit_MMTop->setFocus(Qt::OtherFocusReason);
+}
+
+// Read when the part opens: the printer in force does not change while the dialog is modal.
+void TForm_SLIP97YPrn::readResolution() {
+    try {
+        mvprn::Resolution r;
+        SharedMvPrinter().GetResolution(r.x, r.y);
+        m_dpi = r;
+        Label_Dpi->setText(QStringLiteral("%1×%2 dpi").arg(r.x).arg(r.y));
+        Label_Dpi->setToolTip(QString());
+    } catch (const std::exception& e) {
+        m_dpi.reset();
+        Label_Dpi->setText(QStringLiteral("dpi不明"));
+        Label_Dpi->setToolTip(mivo::errorText(e));
+    }
+    BitBtn_MMToDots->setEnabled(m_dpi.has_value());
+    showDots();
+}
+
+void TForm_SLIP97YPrn::showDots() {
+    const auto dots = [this](const TMvNumEdit* box, bool vertical) {
+        const std::optional<double> v = millimetres(box);
+        if (!v || !m_dpi)
+            return QString();
+        const auto d = mvprn::millimetresToDots(*v, vertical ? m_dpi->y : m_dpi->x);
+        return d ? QStringLiteral("＝ %1 ドット").arg(*d) : QString();
+    };
+    Label_DotsTop->setText(dots(MvNumEdit_MMTop, true));
+    Label_DotsLeft->setText(dots(MvNumEdit_MMLeft, false));
+}
+
+void TForm_SLIP97YPrn::BitBtn_MMToDotsClick() {
+    if (!m_dpi)
+        return;
+    const std::optional<double> top = millimetres(MvNumEdit_MMTop);
+    const std::optional<double> left = millimetres(MvNumEdit_MMLeft);
+    const auto dots = mvprn::offsetsToDots(top.value_or(0), left.value_or(0), m_dpi->x, m_dpi->y);
+    if (!dots)
+        return;
+    if (top)
+        MvNumEdit_TOP->setText(QString::number(dots->top));
+    if (left)
+        MvNumEdit_LEFT->setText(QString::number(dots->left));
 }
 
 void TForm_SLIP97YPrn::showEvent(QShowEvent* e) {
@@ -106,13 +257,16 @@ bool TForm_SLIP97YPrn::event(QEvent* e) {
 // 190 x 160 is the outer size; the frame the window system adds comes off the client.
 void TForm_SLIP97YPrn::fitOuterSize() {
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize client = QSize(190, 160) - frame;
+    const QSize outer = kOuterSize + QSize(m_millimetres ? kMillimetresWidth : 0, 0);
+    const QSize client = outer - frame;
     if (size() != client || minimumSize() != client || maximumSize() != client)
         setFixedSize(client);
 }
 
 void TForm_SLIP97YPrn::FormShow() {
-    fitOuterSize();
+    setMillimetresShown(false);
+    MvNumEdit_MMTop->setText(QString());
+    MvNumEdit_MMLeft->setText(QString());
     MvNumEdit_TOP->setText(m_main.Label_Prn_Top->text());
     MvNumEdit_LEFT->setText(m_main.Label_Prn_Left->text());
     MvNumEdit_TOP->setFocus(Qt::OtherFocusReason);

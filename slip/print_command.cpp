@@ -40,6 +40,16 @@ void printSlipJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, const SlipEn
 
 bool printSlipsJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, int count,
                    const SlipSource& slipAt, const PageProgress& progress) {
+    return printPagesJob(
+        printer, count,
+        [&](int page, QPainter& painter, mvprn::Resolution dpi) {
+            renderSlipPage(renderer, slipAt(page), painter, dpi);
+        },
+        progress);
+}
+
+bool printPagesJob(TMvPrinter& printer, int count, const PagePainter& drawPage,
+                   const PageProgress& progress) {
     // Dots and point sizes are the device's own, not the scale-corrected figures.
     mvprn::Resolution dpi;
     printer.GetResolution(dpi.x, dpi.y);
@@ -49,7 +59,7 @@ bool printSlipsJob(TMvPrinter& printer, const TMv_d97_Dot& renderer, int count,
             if (page > 0)
                 printer.NewPage();
             // Each page gets a fresh surface, as each slip of a single print does.
-            renderSlipPage(renderer, slipAt(page), *printer.GetCanvas(), dpi);
+            drawPage(page, *printer.GetCanvas(), dpi);
             if (progress && !progress(page + 1)) {
                 printer.AbortDoc();
                 return false;

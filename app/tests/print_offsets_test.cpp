@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -124,6 +125,47 @@ private slots:
         selectSlipType(w, first);
         QCOMPARE(w.Label_Prn_Top->text(), QStringLiteral("33"));
         QCOMPARE(w.Label_Prn_Left->text(), QStringLiteral("-7"));
+    }
+
+    // "位置合わせ用紙を印刷" asks first, as F11 does: No prints nothing, a refused job ends in
+    // the error box over the dialog with nothing delivered, Yes prints one page as F11's job.
+    void calibrationSheetAsksFirstAndReportsAFailure() {
+        auto platform = std::make_unique<mvprn::FakePrinterPlatform>();
+        platform->list = {mvprn::FakePrinter::standard(QStringLiteral("P1"))};
+        mvprn::FakePrinterPlatform* fake = platform.get();
+        nextPrinterPlatform() = std::move(platform);
+        StartedWindow run;
+        TForm_SLIP97YPrn& d = *run.w->Form_SLIP97YPrn;
+        d.show();
+        d.BitBtn_MM->click();
+        const QString question = QStringLiteral("位置合わせ用紙を印刷しますか?");
+        using Kind = mivo::MessageBox::Kind;
+        const auto& shown = mivo::MessageBox::shown();
+
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(false);
+        d.BitBtn_Sheet->click();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, question);
+        QVERIFY(fake->submitted.empty());
+
+        fake->refuseJobs = true;
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d.BitBtn_Sheet->click();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].kind == Kind::Error);
+        QVERIFY(fake->submitted.empty());
+        QVERIFY(d.isVisible());
+
+        fake->refuseJobs = false;
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d.BitBtn_Sheet->click();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(fake->submitted.size(), std::size_t{1});
+        QCOMPARE(fake->submitted[0].title, QStringLiteral("mivo_DUZIDOR  "));
+        d.hide();
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -183,8 +184,15 @@ private slots:
     }
 
     // F9 on the entry window shows the next F11's page; the offsets typed in the adjustment
-    // dialog move its texts at once, before they are registered.
+    // dialog, or converted there from millimetres, move its texts at once, before they are
+    // registered.
+    void entryWindowPreviewFollowsTheOffsetsBeingAdjusted_data() {
+        QTest::addColumn<bool>("millimetres");
+        QTest::newRow("dots typed") << false;
+        QTest::newRow("millimetres converted") << true;
+    }
     void entryWindowPreviewFollowsTheOffsetsBeingAdjusted() {
+        QFETCH(bool, millimetres);
         StartedWindow s;
         TForm_Main& w = *s.w;
         w.ComboBox_SEL->setCurrentIndex(2);
@@ -197,7 +205,15 @@ private slots:
 
         const QString registered = w.Label_Prn_Top->text();
         w.Form_SLIP97YPrn->show();
-        w.Form_SLIP97YPrn->MvNumEdit_TOP->setText(QStringLiteral("600")); // an inch down
+        TForm_SLIP97YPrn& d = *w.Form_SLIP97YPrn;
+        if (millimetres) { // the printer in force has 600 dpi
+            d.BitBtn_MM->click();
+            d.MvNumEdit_MMTop->setText(QStringLiteral("25.4"));
+            d.BitBtn_MMToDots->click();
+            QCOMPARE(d.MvNumEdit_TOP->Text(), QStringLiteral("600"));
+        } else {
+            d.MvNumEdit_TOP->setText(QStringLiteral("600")); // an inch down
+        }
         const int after = firstInkRow(w.Form_Preview->image());
         const double inch = w.Form_Preview->screen()->physicalDotsPerInchY();
         QVERIFY2(std::abs(after - before - inch) <= 2,

@@ -3,6 +3,8 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
+#include "printer/fake_platform.h"
+#include "printer/mv_printers.h"
 #include "widgets/message_box.h"
 #include "widgets/mv_num_edit.h"
 
@@ -10,7 +12,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using mivo::MessageBox;
@@ -193,6 +197,112 @@ private slots:
         QCOMPARE(m.top->text(), QStringLiteral("4"));
         QVERIFY(d.isVisible());
         QCOMPARE(d.MvNumEdit_TOP->Text(), QStringLiteral("9"));
+    }
+
+    // The millimetre part stays out of the window the boxes above are laid out for: closed at
+    // every show, opened by "mm≫" beside them, widening the window to the right.
+    void millimetrePartOpensBesideTheBoxes() {
+        SetSharedMvPrinterPlatform(mvprn::FakePrinterPlatform::withOnePrinter({600, 600}));
+        Main m;
+        TForm_SLIP97YPrn d(m.fields(), &m.window);
+        for (int show = 0; show < 2; ++show) {
+            d.show();
+            QVERIFY(!d.GroupBox_MM->isVisible());
+            QCOMPARE(d.MvNumEdit_MMTop->Text(), QString());
+            QCOMPARE(d.frameGeometry().size(), QSize(190, 160));
+            const QRect toggle = d.BitBtn_MM->geometry();
+            QVERIFY(d.rect().contains(toggle));
+            QVERIFY(!toggle.intersects(d.GroupBox1->geometry()));
+            QVERIFY(!toggle.intersects(d.BitBtn_MRGN->geometry()));
+
+            d.BitBtn_MM->click();
+            QVERIFY(d.GroupBox_MM->isVisible());
+            QCOMPARE(d.frameGeometry().size(), QSize(396, 160));
+            QVERIFY(d.rect().contains(d.GroupBox_MM->geometry()));
+            QVERIFY(d.GroupBox_MM->x() >= d.BitBtn_MM->geometry().right());
+            QCOMPARE(d.GroupBox1->geometry(), QRect(20, 20, 142, 71));
+            QCOMPARE(d.BitBtn_MRGN->geometry(), QRect(30, 98, 122, 25));
+            QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.MvNumEdit_MMTop));
+
+            QSignalSpy sheet(&d, &TForm_SLIP97YPrn::calibrationSheetRequested);
+            d.BitBtn_Sheet->click();
+            QCOMPARE(sheet.size(), 1);
+            d.MvNumEdit_MMTop->setText(QStringLiteral("1.5"));
+            d.MvNumEdit_MMLeft->setText(QStringLiteral("-0.8"));
+            if (qEnvironmentVariableIsSet("MIVO_SAVE_GRABS"))
+                d.grab().save(QStringLiteral("/tmp/form_slip97yprn_mm.png"));
+            d.hide(); // the next show starts narrow and empty again
+        }
+        ReleaseSharedMvPrinter();
+    }
+
+    // Millimetres read off the sheet become dots of the printer in force, the top at its
+    // vertical resolution and the left at its horizontal one, in the offset boxes only.
+    void millimetresBecomeDotsOfEachAxis_data() {
+        QTest::addColumn<int>("dpix");
+        QTest::addColumn<int>("dpiy");
+        QTest::addColumn<QString>("topMm");
+        QTest::addColumn<QString>("leftMm");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("600 dpi") << 600 << 600 << QStringLiteral("2.5") << QStringLiteral("-1")
+                                 << QStringLiteral("59") << QStringLiteral("-24");
+        QTest::newRow("360 x 180 dpi")
+            << 360 << 180 << QStringLiteral("2.5") << QStringLiteral("-1") << QStringLiteral("18")
+            << QStringLiteral("-14");
+        QTest::newRow("180 x 360 dpi") << 180 << 360 << QStringLiteral("10") << QStringLiteral("10")
+                                       << QStringLiteral("142") << QStringLiteral("71");
+        // An empty box leaves its offset as typed; 0 sets 0.
+        QTest::newRow("left empty") << 360 << 180 << QStringLiteral("-3") << QString()
+                                    << QStringLiteral("-21") << QStringLiteral("7");
+        QTest::newRow("top zero") << 360 << 180 << QStringLiteral("0") << QStringLiteral("1.5")
+                                  << QStringLiteral("0") << QStringLiteral("21");
+    }
+    void millimetresBecomeDotsOfEachAxis() {
+        QFETCH(int, dpix);
+        QFETCH(int, dpiy);
+        QFETCH(QString, topMm);
+        QFETCH(QString, leftMm);
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        SetSharedMvPrinterPlatform(mvprn::FakePrinterPlatform::withOnePrinter({dpix, dpiy}));
+        Main m;
+        m.top->setText(QStringLiteral("5"));
+        m.left->setText(QStringLiteral("7"));
+        TForm_SLIP97YPrn d(m.fields(), &m.window);
+        d.show();
+        d.BitBtn_MM->click();
+        QCOMPARE(d.Label_Dpi->text(), QStringLiteral("%1×%2 dpi").arg(dpix).arg(dpiy));
+        d.MvNumEdit_MMTop->setText(topMm);
+        d.MvNumEdit_MMLeft->setText(leftMm);
+        QCOMPARE(d.Label_DotsTop->text(), QStringLiteral("＝ %1 ドット").arg(top));
+        if (!leftMm.isEmpty())
+            QCOMPARE(d.Label_DotsLeft->text(), QStringLiteral("＝ %1 ドット").arg(left));
+
+        QSignalSpy edited(&d, &TForm_SLIP97YPrn::offsetsEdited);
+        d.BitBtn_MMToDots->click();
+        QCOMPARE(d.MvNumEdit_TOP->Text(), top);
+        QCOMPARE(d.MvNumEdit_LEFT->Text(), left);
+        QVERIFY(!edited.isEmpty());                   // an open preview follows
+        QCOMPARE(m.top->text(), QStringLiteral("5")); // nothing registered
+        QCOMPARE(m.ini(), std::string());
+        QVERIFY(MessageBox::shown().isEmpty());
+        ReleaseSharedMvPrinter();
+    }
+
+    void withoutAPrinterThereIsNothingToConvertTo() {
+        SetSharedMvPrinterPlatform(std::make_unique<mvprn::FakePrinterPlatform>());
+        Main m;
+        m.top->setText(QStringLiteral("5"));
+        TForm_SLIP97YPrn d(m.fields(), &m.window);
+        d.show();
+        d.BitBtn_MM->click();
+        QCOMPARE(d.Label_Dpi->text(), QStringLiteral("dpi不明"));
+        QVERIFY(!d.BitBtn_MMToDots->isEnabled());
+        d.MvNumEdit_MMTop->setText(QStringLiteral("2"));
+        QCOMPARE(d.Label_DotsTop->text(), QString());
+        QCOMPARE(d.MvNumEdit_TOP->Text(), QStringLiteral("5"));
+        ReleaseSharedMvPrinter();
     }
 };
 

@@ -2,8 +2,10 @@
 // its title and every text of the slip stands where the layout puts it, to the printer dot.
 #include "app/form_main.h"
 #include "printer/cups_platform.h"
+#include "printer/form_slip97yprn.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
+#include "slip/calibration_sheet.h"
 #include "test_support/pdf_words.h"
 #include "test_support/private_cups_server.h"
 #include "test_support/slip_run.h"
@@ -13,11 +15,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using mivo::MessageBox;
@@ -32,6 +38,27 @@ constexpr double kMargin360 = 18; // points of unprintable border of the 360 dpi
 const QStringList kSender = {QStringLiteral("987-6543"), QStringLiteral("大阪府大阪市北区"),
                              QStringLiteral("梅田２－２"), QStringLiteral("佐藤花子"),
                              QStringLiteral("06-9876-5432")};
+
+// The entry window started in the current folder, the slip type chosen; none when it is not
+// shown.
+std::unique_ptr<TForm_Main> startWindow(int type) {
+    MessageBox::clearScript();
+    auto w = std::make_unique<TForm_Main>();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    w->ComboBox_SEL->setCurrentIndex(type);
+    w->ComboBox_SELChange();
+    return w;
+}
+
+// A working folder with this registration and the sender of the first tab, made current.
+bool prepareFolder(const QTemporaryDir& work, const QByteArray& registration) {
+    return mivo::test::writeFile(work.filePath(QStringLiteral("mivo_a500.ini")), registration) &&
+           mivo::test::writeFile(work.filePath(QStringLiteral("my0.txt")),
+                                 mivo::test::senderFile(kSender)) &&
+           QDir::setCurrent(work.path());
+}
 
 } // namespace
 
@@ -96,23 +123,14 @@ private slots:
         const bool toFile = destination == visible[2];
 
         QTemporaryDir work;
-        QVERIFY(mivo::test::writeFile(
-            work.filePath(QStringLiteral("mivo_a500.ini")),
-            mivo::test::registrationSection(type, int(visible.indexOf(destination)), destination,
-                                            top, left)));
-        // The sender of the first tab comes from its file at start.
-        QVERIFY(mivo::test::writeFile(work.filePath(QStringLiteral("my0.txt")),
-                                      mivo::test::senderFile(kSender)));
-        QDir::setCurrent(work.path());
+        QVERIFY(prepareFolder(
+            work, mivo::test::registrationSection(type, int(visible.indexOf(destination)),
+                                                  destination, top, left)));
         const int jobsBefore = int(server.jobs().size());
         QFile::remove(pdfDir.filePath(QStringLiteral("slip.pdf")));
 
-        MessageBox::clearScript();
-        auto w = std::make_unique<TForm_Main>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->ComboBox_SEL->setCurrentIndex(type);
-        w->ComboBox_SELChange();
+        auto w = startWindow(type);
+        QVERIFY(w);
         QCOMPARE(w->Label_Prn_Top->text(), QString::number(top));
         w->Edit_Zip->setText(QStringLiteral("123-4567"));
         w->Edit_Add1->setText(QStringLiteral("東京都千代田区丸の内"));
@@ -148,6 +166,74 @@ private slots:
         const QStringList misses =
             mivo::test::misplacedTexts({mivo::test::pdfWords(pdf)}, items, dpi, top, left, margin);
         QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
+        w.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    // "位置合わせ用紙を印刷" in the adjustment dialog: one job on the slip type's queue, printed
+    // with offset 0 whatever is registered, each cross where F11 then puts its text.
+    void calibrationSheetMarksTheFormOnTheRegisteredQueue_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("ﾕ00712 at 360 dpi") << 0 << kQueue360 << 360 << kMargin360;
+        QTest::newRow("ﾕ00763 at 600 dpi") << 5 << kQueue600 << 600 << 0.0;
+    }
+    void calibrationSheetMarksTheFormOnTheRegisteredQueue() {
+        QFETCH(int, type);
+        QFETCH(QString, queue);
+        QFETCH(int, dpi);
+        QFETCH(double, margin);
+        QTemporaryDir work;
+        QVERIFY(prepareFolder(work, mivo::test::registrationSection(
+                                        type, queue == kQueue360 ? 0 : 1, queue, 15, -20)));
+        const int jobsBefore = int(server.jobs().size());
+
+        auto w = startWindow(type);
+        QVERIFY(w);
+        TForm_SLIP97YPrn* d = w->Form_SLIP97YPrn;
+        d->show();
+        d->BitBtn_MM->click();
+        QCOMPARE(d->Label_Dpi->text(), QStringLiteral("%1×%1 dpi").arg(dpi));
+        MessageBox::queueAnswer(true);
+        d->BitBtn_Sheet->click();
+        QStringList boxes;
+        for (const auto& shown : MessageBox::shown())
+            boxes << shown.text;
+        QVERIFY2(boxes == QStringList{QStringLiteral("位置合わせ用紙を印刷しますか?")},
+                 qPrintable(boxes.join(QStringLiteral(" | "))));
+        QVERIFY(d->isVisible()); // the dialog stays for the millimetres
+
+        QVERIFY(server.waitForOutput(queue));
+        const auto jobs = server.jobs();
+        QCOMPARE(int(jobs.size()), jobsBefore + 1);
+        QCOMPARE(jobs.back().title, QStringLiteral("mivo_DUZIDOR  "));
+        QCOMPARE(jobs.back().printer, queue);
+        const QString pdf = server.outputPdf(queue);
+        bool heading = false;
+        for (const auto& word : mivo::test::pdfWords(pdf).words)
+            heading = heading || word.text.startsWith(QStringLiteral("位置合わせ用紙"));
+        QVERIFY(heading);
+
+        const double originDots = margin * dpi / 72.0;
+        const int half = int(14 * dpi / 25.4);
+        for (const slip::CalibrationMark& m : slip::calibrationMarks(std::size_t(type))) {
+            const double x = originDots + std::round(m.at.x * dpi / 160.0);
+            const double y = originDots + std::round(m.at.y * dpi / 160.0);
+            const QRect crop(int(x) - half, int(y) - half, 2 * half, 2 * half);
+            const QImage around = mivo::test::pdfRaster(pdf, dpi, dpi, crop);
+            QVERIFY(!around.isNull());
+            const QPointF found = mivo::test::crossCentre(around) + QPointF(crop.topLeft());
+            QVERIFY2(std::abs(found.x() - x) <= 1 && std::abs(found.y() - y) <= 1,
+                     qPrintable(QStringLiteral("%1: cross at %2,%3, expected %4,%5")
+                                    .arg(m.label)
+                                    .arg(found.x())
+                                    .arg(found.y())
+                                    .arg(x)
+                                    .arg(y)));
+        }
+        d->hide();
         w.reset();
         QDir::setCurrent(previousDir);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mivo::test {
 
@@ -96,6 +97,57 @@ QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int
                            int layoutY, int dpi, int top, int left, double originPt) {
     return layoutMisplacement(words, text, layoutX, layoutY,
                               DotGrid{dpi, dpi, originPt, originPt, top, left});
+}
+
+QImage pdfRaster(const QString& pdfPath, int dpiX, int dpiY, const QRect& crop) {
+    QStringList args{QStringLiteral("-rx"), QString::number(dpiX),   QStringLiteral("-ry"),
+                     QString::number(dpiY), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-f"),  QStringLiteral("1"),     QStringLiteral("-l"),
+                     QStringLiteral("1")};
+    if (!crop.isNull())
+        args << QStringLiteral("-x") << QString::number(crop.x()) << QStringLiteral("-y")
+             << QString::number(crop.y()) << QStringLiteral("-W") << QString::number(crop.width())
+             << QStringLiteral("-H") << QString::number(crop.height());
+    args << pdfPath;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), args); // a PGM on standard output
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QImage image;
+    image.loadFromData(p.readAllStandardOutput(), "PGM");
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+namespace {
+
+// Where the darkest line across one axis lies: the centre of the columns (or rows) that hold
+// at least half the ink of the darkest one, each weighted by its ink.
+double lineCentre(const std::vector<double>& ink) {
+    const double top = ink.empty() ? 0 : *std::max_element(ink.begin(), ink.end());
+    double sum = 0, weighted = 0;
+    for (std::size_t i = 0; i < ink.size(); ++i)
+        if (top > 0 && ink[i] >= top / 2) {
+            sum += ink[i];
+            weighted += ink[i] * (double(i) + 0.5);
+        }
+    return sum > 0 ? weighted / sum : -1;
+}
+
+} // namespace
+
+QPointF crossCentre(const QImage& grey) {
+    std::vector<double> columns(std::size_t(std::max(0, grey.width())));
+    std::vector<double> rows(std::size_t(std::max(0, grey.height())));
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            // Grey outlines and the faint edges of anti-aliasing are not the cross.
+            const double ink = line[x] < 128 ? 255 - line[x] : 0;
+            columns[std::size_t(x)] += ink;
+            rows[std::size_t(y)] += ink;
+        }
+    }
+    return {lineCentre(columns), lineCentre(rows)};
 }
 
 } // namespace mivo::test

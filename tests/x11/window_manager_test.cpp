@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class WindowManagerTest : public QObject {
@@ -33,6 +35,8 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
+        // The millimetre part reads the resolution of the printer in force.
+        SetSharedMvPrinterPlatform(mvprn::FakePrinterPlatform::withOnePrinter({360, 180}));
         TForm_SLIP97YPrn d({top, left, slip, printer, &index, &folder}, &main);
         for (int show = 0; show < 2; ++show) {
             d.show();
@@ -40,8 +44,16 @@ private slots:
             // Framed: the window manager's decoration is part of the outer size.
             QTRY_VERIFY(d.frameGeometry().size() != d.size());
             QTRY_COMPARE(d.frameGeometry().size(), QSize(190, 160));
+            // "mm≫" fits the client area the frame leaves, and widens the window beside it.
+            QVERIFY(d.rect().contains(d.BitBtn_MM->geometry()));
+            d.BitBtn_MM->click();
+            QTRY_COMPARE(d.frameGeometry().size(), QSize(396, 160));
+            QVERIFY(d.rect().contains(d.GroupBox_MM->geometry()));
+            if (qEnvironmentVariableIsSet("MIVO_SAVE_GRABS"))
+                d.grab().save(QStringLiteral("/tmp/form_slip97yprn_openbox.png"));
             d.hide();
         }
+        ReleaseSharedMvPrinter();
     }
     // Answered in a real message box, which takes the window's activation: the focus comes
     // back with it, and must still count as an entry into the field it goes to.

@@ -207,6 +207,9 @@ public:
     void BitBtn_PrnSet2Click();
     // The print-position adjustment dialog, created with the window and shown by "余白調整".
     TForm_SLIP97YPrn* Form_SLIP97YPrn = nullptr;
+    // Its "位置合わせ用紙を印刷": the calibration sheet of the slip type on screen, on the
+    // printer in force, after a question; failures end in the dialog's error box.
+    void printCalibrationSheet();
 
     // Slip type and print command.
     void ComboBox_SELChange();

@@ -47,6 +47,15 @@ using SlipSource = std::function<SlipEntry(int page)>;
 // submitted.
 using PageProgress = std::function<bool(int pagesDone)>;
 
+// Draws page i (from 0) onto the job's page: painter units and origin as renderSlipPage says.
+using PagePainter = std::function<void(int page, QPainter& painter, mvprn::Resolution dpi)>;
+
+// count pages as one job at the device's own resolution: BeginDoc, the pages, EndDoc. Returns
+// false when progress stopped it; then, and on any failure (raised again unchanged), the job
+// is aborted and nothing reaches the printer.
+bool printPagesJob(TMvPrinter& printer, int count, const PagePainter& drawPage,
+                   const PageProgress& progress = {});
+
 // count slips as the pages of one job, each drawn like a single slip. Returns false when
 // progress stopped it: the job is then aborted and nothing reaches the printer. Failures abort
 // the job too and are raised again unchanged.

@@ -1,7 +1,10 @@
 #pragma once
 // Where the words of a PDF stand, as pdftotext -bbox reads them: tests check a slip by the
 // position of its texts on the finished page.
+#include <QImage>
 #include <QList>
+#include <QPointF>
+#include <QRect>
 #include <QString>
 
 namespace mivo::test {
@@ -51,5 +54,14 @@ QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int
 // The same at one resolution on both axes with the origin as far in on both.
 QString layoutMisplacement(const QList<PdfWord>& words, const QString& text, int layoutX,
                            int layoutY, int dpi, int top = 0, int left = 0, double originPt = 0);
+
+// The first page as pdftoppm draws it at dpiX across and dpiY down (one pixel per printer dot on
+// each axis), in grey; only crop (in those pixels) when it is given. Null when pdftoppm fails.
+QImage pdfRaster(const QString& pdfPath, int dpiX, int dpiY, const QRect& crop = {});
+
+// The centre of the one long dark horizontal and vertical line of a grey image (a cross), in
+// its pixels: a line covering pixel column x alone has its centre at x + 0.5. Only dark pixels
+// count, and short strokes (ticks, letters) weigh far less than the long arms.
+QPointF crossCentre(const QImage& grey);
 
 } // namespace mivo::test
