@@ -14,12 +14,9 @@
 
 namespace {
 
+// The page F11's job is drawn on, through the same checks (a vanished printer fails alike).
 mvprn::PageGeometry currentPageGeometry() {
-    TMvPrinter& printer = SharedMvPrinter();
-    printer.CheckNoPrinter();
-    const int index = printer.PlatformIndex();
-    return printer.Platform().pageGeometry(printer.Snapshot().Name(index),
-                                           printer.CurrentDeviceMode());
+    return SharedMvPrinter().GetPageGeometry();
 }
 
 } // namespace

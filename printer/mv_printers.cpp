@@ -361,6 +361,12 @@ void TMvPrinter::GetResolution(int& x, int& y) {
     y = r.y;
 }
 
+mvprn::PageGeometry TMvPrinter::GetPageGeometry() {
+    CheckNoPrinter();
+    CheckVanished();
+    return m_platform->pageGeometry(CurrentName(), LiveDeviceMode());
+}
+
 std::int16_t TMvPrinter::GetScale() {
     CheckNoPrinter();
     if ((GetSupportedFields() & (1u << kScaleBit)) == 0)

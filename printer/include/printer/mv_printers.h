@@ -89,6 +89,9 @@ public:
     const QStringList& GetBinNames();
     int GetBinIndex();
     void GetResolution(int& x, int& y);
+    // The paper, printable area and resolution the next BeginDoc's page is drawn at, with the
+    // same checks: what a preview of that page must use.
+    mvprn::PageGeometry GetPageGeometry();
     std::int16_t GetScale();
 
     void BeginDoc(const QString& title);
