@@ -4,6 +4,7 @@
 
 #include "app/maker.h"
 #include "printer/form_slip97yprn.h"
+#include "printer/mv_printers.h"
 #include "slip/slip_types.h"
 #include "widgets/message_box.h"
 
@@ -128,15 +129,12 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
             [this] { mivo::guarded(Form_SLIP97YPrn, [this] { printCalibrationSheet(); }); });
     wirePreview();
 
-    // The printers are looked at anew when the program becomes active again (queued: after
-    // that look); the print server notice follows it.
-    connect(
-        qGuiApp, &QGuiApplication::applicationStateChanged, this,
-        [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive && m_shown)
-                showPrintServerNotice();
-        },
-        Qt::QueuedConnection);
+    // The printers are looked at anew when the program becomes active again; the print server
+    // notice follows each look when it ends.
+    SetPrinterLookObserver([this] {
+        if (m_shown)
+            showPrintServerNotice();
+    });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -6,6 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
+#include "printer/mv_printers.h"
 #include "printer/registration.h"
 #include "senders/sender_file.h"
 #include "widgets/message_box.h"
@@ -54,6 +55,7 @@ void TForm_Main::setFilesFolder(const QString& folder) {
 }
 
 TForm_Main::~TForm_Main() {
+    SetPrinterLookObserver({});
     FormDestroy();
 }
 

@@ -6,7 +6,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -50,16 +52,24 @@ struct InfoFree {
 };
 using DestInfo = std::unique_ptr<cups_dinfo_t, InfoFree>;
 
-Http connectToServer() {
-    http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             timeouts().connectMs, nullptr);
+// cancel, when given, is read by libcups as a plain int while it waits for the connection.
+Http openConnection(int connectMs, const std::atomic<int>* cancel = nullptr) {
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+    http_t* h =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMs,
+                     const_cast<int*>(reinterpret_cast<const volatile int*>(cancel)));
     if (!h)
         fail(QStringLiteral("印刷サーバー (CUPS: %1) に接続できません。印刷サーバーが動いているか"
                             "確かめてください (%2)")
                  .arg(QString::fromUtf8(cupsServer()), lastCupsError()));
-    // A server that accepts the connection and then stalls must not freeze the program.
-    httpSetTimeout(h, timeouts().requestSeconds, nullptr, nullptr);
     return Http(h);
+}
+
+Http connectToServer() {
+    Http h = openConnection(timeouts().connectMs);
+    // A server that accepts the connection and then stalls must not freeze the program.
+    httpSetTimeout(h.get(), timeouts().requestSeconds, nullptr, nullptr);
+    return h;
 }
 
 // What one printer offers, read once per enumeration.
@@ -382,6 +392,32 @@ std::unique_ptr<LookAhead> lookAtServer(const std::string& server) {
     return look;
 }
 
+// What a worker found at the server.
+struct CupsListing : PrinterListing {
+    cups_dest_t* dests = nullptr;
+    int count = 0;
+    CupsListing() = default;
+    CupsListing(const CupsListing&) = delete;
+    CupsListing& operator=(const CupsListing&) = delete;
+    ~CupsListing() override {
+        if (dests)
+            cupsFreeDests(count, dests);
+    }
+};
+
+// A worker's requests wait in short steps, each asking whether to go on: until the look is
+// cancelled or its time is over.
+constexpr double kPatienceSeconds = 0.1;
+struct Patience {
+    const std::atomic<int>* cancelled;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+int keepWaiting(http_t*, void* data) {
+    const auto* p = static_cast<const Patience*>(data);
+    return !p->cancelled->load() && std::chrono::steady_clock::now() < p->deadline ? 1 : 0;
+}
+
 // The options of a job: what the user chose differently from the queue's defaults, in the form
 // the queue's driver receives it, and never any scaling of the page.
 int jobOptions(const Details& d, const DeviceMode& mode, cups_option_t** options) {
@@ -451,14 +487,6 @@ void submitToQueue(const QString& printer, const Details& d, const DeviceMode& m
     }
 }
 
-// A queue the server made for a printer found on the network goes away a minute after its
-// last use, and a slip registered to it with it: only permanent queues are listed, and the
-// default printer whatever it is.
-bool listed(const cups_dest_t& d) {
-    const char* temporary = cupsGetOption("printer-is-temporary", d.num_options, d.options);
-    return d.is_default || !temporary || std::string_view(temporary) != "true";
-}
-
 class CupsPlatform : public PrinterPlatform {
 public:
     ~CupsPlatform() override { freeDests(); }
@@ -466,16 +494,37 @@ public:
     std::vector<PrinterEntry> printers() override {
         enumerate();
         m_portsPending = true;
-        std::vector<PrinterEntry> list;
-        for (int i = 0; i < m_count; ++i) {
-            const cups_dest_t& d = m_dests[i];
-            if (d.instance)
-                continue; // lpoptions instances are settings of a printer, not printers
-            if (!listed(d))
-                continue;
-            list.push_back({QString::fromUtf8(d.name), d.is_default ? kAttributeDefault : 0u});
-        }
-        return list;
+        return listedPrinters(m_dests, m_count);
+    }
+
+    ListingFetcher relistFetcher() override {
+        // The window does not wait for this look: it may take as long as a first one, and
+        // gives up soon after it is cancelled.
+        return [server = std::string(cupsServer()), encryption = cupsEncryption(),
+                bounds = timeouts()](const std::atomic<int>& cancelled) {
+            cupsSetServer(server.c_str()); // the server choice is kept per thread
+            cupsSetEncryption(encryption);
+            Http http = openConnection(bounds.connectMs, &cancelled);
+            Patience patience{&cancelled,
+                              std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::duration<double>(bounds.requestSeconds))};
+            httpSetTimeout(http.get(), kPatienceSeconds, keepWaiting, &patience);
+            auto listing = std::make_unique<CupsListing>();
+            listing->count = getDests(http.get(), &listing->dests);
+            return std::unique_ptr<PrinterListing>(std::move(listing));
+        };
+    }
+
+    std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing> listing) override {
+        auto& look = dynamic_cast<CupsListing&>(*listing);
+        freeDests();
+        m_dests = std::exchange(look.dests, nullptr);
+        m_count = look.count;
+        m_enumerated = true;
+        m_portsPending = true;
+        m_details.clear(); // a new look at the server: read each printer's offer anew
+        return listedPrinters(m_dests, m_count);
     }
 
     std::vector<PrinterEntry> relistPrinters() override {
@@ -641,6 +690,23 @@ private:
 };
 
 } // namespace
+
+// A queue the server made for a printer found on the network goes away a minute after its
+// last use, and a slip registered to it with it: only permanent queues are listed, and the
+// default printer whatever it is.
+std::vector<PrinterEntry> listedPrinters(const cups_dest_s* dests, int count) {
+    std::vector<PrinterEntry> list;
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t& d = dests[i];
+        if (d.instance)
+            continue; // lpoptions instances are settings of a printer, not printers
+        const char* temporary = cupsGetOption("printer-is-temporary", d.num_options, d.options);
+        if (!d.is_default && temporary && std::string_view(temporary) == "true")
+            continue;
+        list.push_back({QString::fromUtf8(d.name), d.is_default ? kAttributeDefault : 0u});
+    }
+    return list;
+}
 
 void setCupsTimeouts(const CupsTimeouts& t) {
     timeouts() = t;

@@ -1,5 +1,7 @@
 #include "printer/fake_platform.h"
 
+#include <chrono>
+
 namespace mvprn {
 
 FakePrinter FakePrinter::standard(const QString& name, std::uint32_t attributes) {
@@ -53,6 +55,44 @@ std::vector<PrinterEntry> FakePrinterPlatform::printers() {
     for (const FakePrinter& p : list)
         entries.push_back({p.name, p.attributes});
     return entries;
+}
+
+void FakeGate::release() {
+    const std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+}
+
+namespace {
+struct FakeListing : PrinterListing {
+    std::vector<PrinterEntry> printers;
+};
+} // namespace
+
+ListingFetcher FakePrinterPlatform::relistFetcher() {
+    if (!gate)
+        return {};
+    std::optional<std::vector<PrinterEntry>> found;
+    if (!serverDown)
+        found = printers();
+    return [gate = gate, found](const std::atomic<int>& cancelled) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->started;
+        gate->changed.notify_all();
+        while (!gate->open && !(gate->heedCancel && cancelled))
+            gate->changed.wait_for(lock, std::chrono::milliseconds(10));
+        ++gate->ended;
+        gate->changed.notify_all();
+        if (!found || !gate->open)
+            throw PrinterSystemError("印刷サーバーに接続できません (fake)");
+        auto listing = std::make_unique<FakeListing>();
+        listing->printers = *found;
+        return std::unique_ptr<PrinterListing>(std::move(listing));
+    };
+}
+
+std::vector<PrinterEntry> FakePrinterPlatform::adoptListing(std::unique_ptr<PrinterListing> l) {
+    return dynamic_cast<FakeListing&>(*l).printers;
 }
 
 QStringList FakePrinterPlatform::ports() {

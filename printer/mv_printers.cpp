@@ -8,6 +8,11 @@
 #include <QObject>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 using namespace mvprn;
 
@@ -28,11 +33,34 @@ constexpr int kBinBit = 6;
     throw std::logic_error(std::string("MvPrinters: ") + what);
 }
 
+std::function<void()>& lookObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
 } // namespace
+
+void SetPrinterLookObserver(std::function<void()> observer) {
+    lookObserver() = std::move(observer);
+}
+
+// What the worker shares with the printer object, which may go before the worker ends.
+struct TMvPrinter::BackgroundLook {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    QObject* receiver = nullptr; // told when done; null once the printer object goes
+    std::atomic<int> cancelled{0};
+    std::uint64_t generation = 0;
+    std::unique_ptr<PrinterListing> listing;
+    std::exception_ptr error;
+};
 
 TMvPrinter::TMvPrinter(std::unique_ptr<PrinterPlatform> platform)
     : m_platform(std::move(platform)) {
-    m_snapshot = *TakeSnapshot(false);
+    std::optional<TMvAllPrintersInfo> first =
+        TakeSnapshot([this] { return m_platform->printers(); });
+    m_snapshot = first ? std::move(*first) : TMvAllPrintersInfo(m_platform->builtInPrinters());
     if (m_systemProblem.isEmpty())
         RememberPorts();
     m_hook = std::make_unique<QObject>();
@@ -45,30 +73,29 @@ TMvPrinter::TMvPrinter(std::unique_ptr<PrinterPlatform> platform)
                                  away = true;
                              } else if (away) {
                                  away = false;
-                                 mivo::guarded(nullptr, [this] { SystemSettingsChanged(); });
+                                 mivo::guarded(nullptr, [this] { LookAgainLater(); });
                              }
                          });
     }
 }
 
 TMvPrinter::~TMvPrinter() {
+    StopLook();
     m_hook.reset();
     if (m_job)
         m_job->abort();
 }
 
-std::optional<TMvAllPrintersInfo> TMvPrinter::TakeSnapshot(bool keepOldOnFailure) {
+std::optional<TMvAllPrintersInfo>
+TMvPrinter::TakeSnapshot(const std::function<std::vector<PrinterEntry>()>& list) {
     try {
-        TMvAllPrintersInfo fresh(keepOldOnFailure ? m_platform->relistPrinters()
-                                                  : m_platform->printers());
+        TMvAllPrintersInfo fresh(list());
         m_systemProblem.clear();
         m_problemReported = false;
         return fresh;
     } catch (const PrinterSystemError& e) {
         m_systemProblem = QString::fromUtf8(e.what());
-        if (keepOldOnFailure)
-            return std::nullopt;
-        return TMvAllPrintersInfo(m_platform->builtInPrinters());
+        return std::nullopt;
     }
 }
 
@@ -416,10 +443,87 @@ const QStringList& TMvPrinter::GetPorts() {
 }
 
 void TMvPrinter::SystemSettingsChanged() {
-    std::optional<TMvAllPrintersInfo> fresh = TakeSnapshot(true);
-    if (!fresh)
-        return; // the print system cannot be asked now: keep what we know
-    if (fresh->SameAs(m_snapshot)) {
+    ++m_looks;
+    // The print system cannot be asked now: keep what we know.
+    if (std::optional<TMvAllPrintersInfo> fresh =
+            TakeSnapshot([this] { return m_platform->relistPrinters(); }))
+        ApplySnapshot(std::move(*fresh));
+}
+
+void TMvPrinter::LookAgainLater() {
+    if (m_look)
+        return; // its answer is as fresh as another's would be
+    ListingFetcher fetch = m_platform->relistFetcher();
+    if (!fetch) {
+        SystemSettingsChanged();
+        if (lookObserver())
+            lookObserver()();
+        return;
+    }
+    auto look = std::make_shared<BackgroundLook>();
+    look->receiver = m_hook.get();
+    look->generation = m_looks;
+    m_lookThread = std::thread([look, fetch = std::move(fetch), this] {
+        std::unique_ptr<PrinterListing> listing;
+        std::exception_ptr error;
+        try {
+            listing = fetch(look->cancelled);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(look->mutex);
+        look->listing = std::move(listing);
+        look->error = error;
+        look->done = true;
+        // Posted while the printer object cannot go: it nulls the receiver under this lock,
+        // and its posted calls go with the receiver.
+        if (look->receiver)
+            QMetaObject::invokeMethod(
+                look->receiver, [this] { mivo::guarded(nullptr, [this] { FinishLook(); }); },
+                Qt::QueuedConnection);
+        look->ended.notify_all();
+    });
+    m_look = std::move(look); // its answer is applied on this thread, after this returns
+}
+
+void TMvPrinter::FinishLook() {
+    const std::shared_ptr<BackgroundLook> look = std::move(m_look);
+    m_lookThread.join(); // done: it ends right after telling us
+    if (look->generation == m_looks) {
+        ++m_looks;
+        std::optional<TMvAllPrintersInfo> fresh =
+            TakeSnapshot([this, &look]() -> std::vector<PrinterEntry> {
+                if (look->error)
+                    std::rethrow_exception(look->error);
+                return m_platform->adoptListing(std::move(look->listing));
+            });
+        if (fresh)
+            ApplySnapshot(std::move(*fresh));
+    }
+    if (lookObserver())
+        lookObserver()();
+}
+
+// Program end while a worker still waits for the server: it is told to give up and waited for
+// a moment; one that still waits is left to end on its own, sharing nothing that goes.
+void TMvPrinter::StopLook() {
+    if (!m_look)
+        return;
+    std::unique_lock lock(m_look->mutex);
+    m_look->receiver = nullptr;
+    m_look->cancelled = 1;
+    const bool ended =
+        m_look->ended.wait_for(lock, std::chrono::seconds(1), [this] { return m_look->done; });
+    lock.unlock();
+    if (ended)
+        m_lookThread.join();
+    else
+        m_lookThread.detach();
+    m_look.reset();
+}
+
+void TMvPrinter::ApplySnapshot(TMvAllPrintersInfo fresh) {
+    if (fresh.SameAs(m_snapshot)) {
         const QStringList before = m_ports;
         GetPorts();
         if (before != m_ports && OnPrintersChange)
@@ -432,7 +536,7 @@ void TMvPrinter::SystemSettingsChanged() {
     const QString current = (m_platformIndex >= 0 && m_platformIndex < m_snapshot.Count())
                                 ? m_snapshot.Name(m_platformIndex)
                                 : QString();
-    m_snapshot = std::move(*fresh);
+    m_snapshot = std::move(fresh);
     int kept = -1;
     for (int i = 0; i < m_snapshot.Count() && !current.isEmpty(); ++i) {
         if (m_snapshot.Name(i) == current) {

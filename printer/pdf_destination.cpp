@@ -55,17 +55,27 @@ std::vector<PrinterEntry> PdfDestinationPlatform::builtInPrinters() {
     return {PrinterEntry{destinationName(), 0}};
 }
 
+// The system's printers, then this destination.
+static std::vector<PrinterEntry> withDestination(std::vector<PrinterEntry> system) {
+    system.push_back(PrinterEntry{PdfDestinationPlatform::destinationName(), 0});
+    return system;
+}
+
 std::vector<PrinterEntry> PdfDestinationPlatform::printers() {
-    std::vector<PrinterEntry> all = m_system ? m_system->printers() : std::vector<PrinterEntry>{};
-    all.push_back(PrinterEntry{destinationName(), 0});
-    return all;
+    return withDestination(m_system ? m_system->printers() : std::vector<PrinterEntry>{});
 }
 
 std::vector<PrinterEntry> PdfDestinationPlatform::relistPrinters() {
-    std::vector<PrinterEntry> all =
-        m_system ? m_system->relistPrinters() : std::vector<PrinterEntry>{};
-    all.push_back(PrinterEntry{destinationName(), 0});
-    return all;
+    return withDestination(m_system ? m_system->relistPrinters() : std::vector<PrinterEntry>{});
+}
+
+ListingFetcher PdfDestinationPlatform::relistFetcher() {
+    return m_system ? m_system->relistFetcher() : ListingFetcher();
+}
+
+std::vector<PrinterEntry>
+PdfDestinationPlatform::adoptListing(std::unique_ptr<PrinterListing> listing) {
+    return withDestination(m_system->adoptListing(std::move(listing)));
 }
 
 QString PdfDestinationPlatform::defaultPrinter() {

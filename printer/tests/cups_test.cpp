@@ -1,4 +1,5 @@
 // The CUPS platform against a private cupsd with PDF pass-through queues.
+#include "event_loop.h"
 #include "printer/cups_platform.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
@@ -16,14 +17,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace mvprn;
+using mivo::test::becomeActiveAgain;
 using mivo::test::PpdOptions;
 using mivo::test::PrivateCupsServer;
+using mivo::test::turnUntil;
 
 namespace {
 
@@ -60,6 +68,101 @@ protected:
 
     PrivateCupsServer server;
 };
+
+// A print server socket that takes connections and leaves them unanswered until it is opened,
+// then passes them on to the real server: a server that hangs for a while, then answers.
+class HeldServer {
+public:
+    HeldServer(const QByteArray& path, const QByteArray& upstream) : m_upstream(upstream) {
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un addr = address(path);
+        m_ok = ::bind(m_listen, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0 &&
+               ::listen(m_listen, 8) == 0;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~HeldServer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    bool ok() const { return m_ok; }
+    void open() { m_open = true; }
+
+private:
+    static sockaddr_un address(const QByteArray& path) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+        return addr;
+    }
+
+    // Copies what one side sent to the other; false when that side is done.
+    static bool pass(int from, int to) {
+        char buffer[8192];
+        const ssize_t n = ::read(from, buffer, sizeof(buffer));
+        for (ssize_t sent = 0; sent < n;) {
+            const ssize_t k = ::write(to, buffer + sent, static_cast<size_t>(n - sent));
+            if (k <= 0)
+                return false;
+            sent += k;
+        }
+        return n > 0;
+    }
+
+    void run() {
+        std::vector<std::pair<int, int>> links; // client, server
+        while (!m_stop) {
+            std::vector<pollfd> fds;
+            for (const auto& [client, upstream] : links) {
+                fds.push_back({client, POLLIN, 0});
+                fds.push_back({upstream, POLLIN, 0});
+            }
+            const bool accepting = m_open;
+            if (accepting)
+                fds.push_back({m_listen, POLLIN, 0});
+            ::poll(fds.data(), fds.size(), 20);
+            std::vector<std::pair<int, int>> alive;
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                const auto [client, upstream] = links[i];
+                const bool closed = ((fds[2 * i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                                     !pass(client, upstream)) ||
+                                    ((fds[2 * i + 1].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                                     !pass(upstream, client));
+                if (closed) {
+                    ::close(client);
+                    ::close(upstream);
+                } else {
+                    alive.push_back(links[i]);
+                }
+            }
+            links = std::move(alive);
+            if (accepting && (fds.back().revents & POLLIN)) {
+                const int client = ::accept(m_listen, nullptr, nullptr);
+                const int upstream = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un addr = address(m_upstream);
+                ::connect(upstream, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+                links.emplace_back(client, upstream);
+            }
+        }
+        for (const auto& [client, upstream] : links) {
+            ::close(client);
+            ::close(upstream);
+        }
+    }
+
+    QByteArray m_upstream;
+    int m_listen = -1;
+    bool m_ok = false;
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Points this process at a print server socket.
+void useServer(const QByteArray& path) {
+    qputenv("CUPS_SERVER", path);
+    cupsSetServer(path.constData());
+}
 
 int indexOf(const QStringList& list, const QString& part) {
     for (int i = 0; i < list.size(); ++i)
@@ -190,6 +293,36 @@ TEST_F(CupsTest, TheDefaultPaperOfABorderlessQueueIsFoundByItsSize) {
     EXPECT_NEAR(page.pageWidth, 612, 0.5) << "letter, not the first size of the list";
 }
 
+TEST_F(CupsTest, ALookAtAServerThatHangsLeavesTheWindowTurningAndIsAppliedWhenItAnswers) {
+    auto printer = systemPrinter();
+    ASSERT_EQ(printer->GetPrinterNames().size(), 3);
+    ASSERT_TRUE(server.addPdfQueue(QStringLiteral("Q0"))) << server.error().toStdString();
+    QTemporaryDir dir;
+    HeldServer held(QFile::encodeName(dir.filePath(QStringLiteral("held.sock"))),
+                    QFile::encodeName(server.socketPath()));
+    ASSERT_TRUE(held.ok());
+    useServer(QFile::encodeName(dir.filePath(QStringLiteral("held.sock"))));
+    setCupsTimeouts({5000, 120.0}); // the worker waits for the server as long as it takes
+
+    QElapsedTimer clock;
+    clock.start();
+    becomeActiveAgain();
+    const qint64 activationMs = clock.elapsed();
+    EXPECT_TRUE(printer->Looking());
+    // The window's loop goes on while the server says nothing.
+    ASSERT_TRUE(mivo::test::Ticks().turn(20));
+    EXPECT_TRUE(printer->Looking()) << "the look still waits for the server";
+    EXPECT_EQ(printer->GetPrinterNames().size(), 3);
+
+    held.open();
+    ASSERT_TRUE(turnUntil([&] { return !printer->Looking(); }));
+    EXPECT_EQ(printer->GetPrinterNames().join(u'|').toStdString(), "Q0|Q1|Q2|PDFファイルに保存");
+    EXPECT_TRUE(printer->TakeSystemProblem().isEmpty());
+    EXPECT_LT(activationMs, 2000) << "the activation waited for the server";
+    setCupsTimeouts({});
+    useServer(QFile::encodeName(server.socketPath()));
+}
+
 TEST_F(CupsTest, AbortSubmitsNothing) {
     auto printer = systemPrinter();
     printer->SetIndex(0);
@@ -238,6 +371,38 @@ TEST_F(CupsTest, FaultsEndInAClearMessageAndLeaveNoJob) {
     }
 }
 
+TEST(CupsDestinations, OnlyPermanentQueuesAndTheDefaultAreListed) {
+    struct Destination {
+        const char* name;
+        const char* instance;
+        bool isDefault;
+        const char* temporary; // printer-is-temporary, absent when null
+    };
+    // A temporary queue is one the server made for a printer found on the network.
+    const Destination table[] = {
+        {"Office", nullptr, false, nullptr},        {"Office", "duplex", false, nullptr},
+        {"Laser", nullptr, false, "false"},         {"FoundOnTheNetwork", nullptr, false, "true"},
+        {"FoundAndDefault", nullptr, true, "true"},
+    };
+    cups_dest_t* dests = nullptr;
+    int count = 0;
+    for (const Destination& t : table) {
+        count = cupsAddDest(t.name, t.instance, count, &dests);
+        cups_dest_t* d = cupsGetDest(t.name, t.instance, count, dests);
+        ASSERT_NE(d, nullptr);
+        d->is_default = t.isDefault;
+        if (t.temporary)
+            d->num_options =
+                cupsAddOption("printer-is-temporary", t.temporary, d->num_options, &d->options);
+    }
+    const std::vector<PrinterEntry> listed = listedPrinters(dests, count);
+    cupsFreeDests(count, dests);
+    EXPECT_EQ(listed,
+              (std::vector<PrinterEntry>{{QStringLiteral("FoundAndDefault"), kAttributeDefault},
+                                         {QStringLiteral("Laser"), 0},
+                                         {QStringLiteral("Office"), 0}}));
+}
+
 TEST(CupsServerMissing, AtStartOnlyThePdfDestinationIsListedAndTheUserIsTold) {
     QTemporaryDir dir;
     const QByteArray socket = QFile::encodeName(dir.filePath(QStringLiteral("none.sock")));
@@ -277,11 +442,19 @@ TEST(CupsServerMissing, AServerThatNeverAnswersIsGivenUpOnInTime) {
     EXPECT_LT(clock.elapsed(), 10000);
     setCupsTimeouts({});
 
-    // Looking again when the program becomes active waits a few seconds, not the usual bounds.
+    // Looking again and waiting for it waits a few seconds, not the usual bounds.
     clock.restart();
     printer->SystemSettingsChanged();
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
+
+    // The program ends while a look started by its return still waits for the server.
+    becomeActiveAgain();
+    ASSERT_TRUE(mivo::test::Ticks().turn(20));
+    ASSERT_TRUE(printer->Looking()) << "the look waits for the server";
+    clock.restart();
+    printer.reset();
+    EXPECT_LT(clock.elapsed(), 4000);
     ::close(fd);
 }
 

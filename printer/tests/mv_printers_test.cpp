@@ -1,3 +1,4 @@
+#include "event_loop.h"
 #include "printer/fake_platform.h"
 #include "printer/mv_printers.h"
 
@@ -6,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace mvprn;
+using mivo::test::becomeActiveAgain;
+using mivo::test::turnUntil;
 
 namespace {
 
@@ -280,6 +284,93 @@ TEST(MvPrinter, ServerDownAtActivationKeepsWhatWasKnown) {
     EXPECT_EQ(f.printer->GetPrinterNames(), QStringList{QStringLiteral("P1")});
     EXPECT_FALSE(f.printer->TakeSystemProblem().isEmpty());
     EXPECT_TRUE(f.printer->TakeSystemProblem().isEmpty()) << "told once";
+}
+
+namespace {
+
+bool gateSaw(FakeGate& gate, const std::function<bool(const FakeGate&)>& condition) {
+    std::unique_lock lock(gate.mutex);
+    return gate.changed.wait_for(lock, std::chrono::seconds(20), [&] { return condition(gate); });
+}
+
+struct LookObserver {
+    int told = 0;
+    LookObserver() {
+        SetPrinterLookObserver([this] { ++told; });
+    }
+    ~LookObserver() { SetPrinterLookObserver({}); }
+};
+
+} // namespace
+
+TEST(MvPrinter, ALookOnAWorkerIsAppliedWhenItComesAndNeverDoubled) {
+    auto f = make(
+        {FakePrinter::standard(QStringLiteral("P1")), FakePrinter::standard(QStringLiteral("P2"))});
+    f.fake->gate = std::make_shared<FakeGate>();
+    int fired = 0;
+    f.printer->OnPrintersChange = [&](TMvPrinter&) { ++fired; };
+    LookObserver observer;
+    f.printer->SetIndex(1);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive); // the first, after the start
+
+    f.fake->list.insert(f.fake->list.begin(), FakePrinter::standard(QStringLiteral("P0")));
+    becomeActiveAgain();
+    EXPECT_TRUE(f.printer->Looking());
+    becomeActiveAgain();
+    ASSERT_TRUE(gateSaw(*f.fake->gate, [](const FakeGate& g) { return g.started == 1; }));
+    EXPECT_EQ(f.printer->GetPrinterNames().size(), 2) << "nothing changes before the answer";
+
+    f.fake->gate->release();
+    ASSERT_TRUE(turnUntil([&] { return !f.printer->Looking(); }));
+    EXPECT_EQ(f.fake->gate->started, 1) << "the second activation started no second look";
+    EXPECT_EQ(f.printer->GetPrinterNames(),
+              (QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")}));
+    EXPECT_EQ(f.printer->GetIndex(), 2) << "P2 stays current at its new position";
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(observer.told, 1);
+
+    // A server that cannot be asked: what was known stays, and the user is told.
+    f.fake->serverDown = true;
+    becomeActiveAgain();
+    f.fake->serverDown = false;
+    ASSERT_TRUE(turnUntil([&] { return !f.printer->Looking(); }));
+    EXPECT_EQ(f.printer->GetPrinterNames().size(), 3);
+    EXPECT_FALSE(f.printer->TakeSystemProblem().isEmpty());
+    EXPECT_EQ(observer.told, 2);
+}
+
+TEST(MvPrinter, ALookOvertakenByAnotherIsDropped) {
+    auto f = make(
+        {FakePrinter::standard(QStringLiteral("P1")), FakePrinter::standard(QStringLiteral("P2"))});
+    f.fake->gate = std::make_shared<FakeGate>();
+    LookObserver observer;
+    f.fake->list.push_back(FakePrinter::standard(QStringLiteral("OLD")));
+    becomeActiveAgain();
+    ASSERT_TRUE(gateSaw(*f.fake->gate, [](const FakeGate& g) { return g.started == 1; }));
+    f.fake->list.back().name = QStringLiteral("NEW");
+    f.printer->SystemSettingsChanged(); // looked at meanwhile, and waited for
+    f.fake->gate->release();
+    ASSERT_TRUE(turnUntil([&] { return !f.printer->Looking(); }));
+    EXPECT_EQ(f.printer->GetPrinterNames().back(), QStringLiteral("NEW"));
+    EXPECT_EQ(observer.told, 1);
+}
+
+TEST(MvPrinter, TheProgramEndsWhileAWorkerWaits) {
+    for (const bool heedsCancel : {true, false}) {
+        SCOPED_TRACE(heedsCancel ? "the worker gives up" : "the worker cannot be stopped");
+        auto f = make({FakePrinter::standard(QStringLiteral("P1"))});
+        auto gate = std::make_shared<FakeGate>();
+        gate->heedCancel = heedsCancel;
+        f.fake->gate = gate;
+        LookObserver observer;
+        becomeActiveAgain();
+        ASSERT_TRUE(gateSaw(*gate, [](const FakeGate& g) { return g.started == 1; }));
+        f.printer.reset();
+        gate->release(); // a worker left waiting ends now, touching nothing that went
+        ASSERT_TRUE(gateSaw(*gate, [](const FakeGate& g) { return g.ended == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(observer.told, 0);
+    }
 }
 
 TEST(MvPrinter, JobIsSubmittedOnlyByEndDoc) {

@@ -3,6 +3,8 @@
 // that is down or hangs ends in a PrinterSystemError, never in a frozen window.
 #include "printer/printer_platform.h"
 
+struct cups_dest_s;
+
 namespace mvprn {
 
 // Resolution assumed when a printer reports none.
@@ -13,6 +15,9 @@ std::unique_ptr<PrinterPlatform> makeCupsPlatform();
 // worker thread, so that it overlaps the program's own start; the first CUPS platform to list
 // the printers takes it over, with its answer or its failure.
 void startCupsLookAhead();
+
+// The printers a program may print on from these destinations, in their order.
+std::vector<PrinterEntry> listedPrinters(const cups_dest_s* dests, int count);
 
 // How long a connection may take to open, and a request to answer. Tests shorten them.
 struct CupsTimeouts {

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace mvprn {
@@ -34,8 +36,22 @@ struct FakeSubmittedJob {
     QByteArray pdf;
 };
 
+// Holds the looks a worker takes until the test opens it.
+struct FakeGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool heedCancel = true; // false: a worker that cannot be stopped while it waits
+    int started = 0;
+    int ended = 0;
+    void release();
+};
+
 class FakePrinterPlatform : public PrinterPlatform {
 public:
+    // Set: looks again are taken on a worker thread, which finds the printers as they were
+    // when it started and answers when the gate opens.
+    std::shared_ptr<FakeGate> gate;
     std::vector<FakePrinter> list;
     QString defaultName;
     QStringList extraPorts;  // ports without a printer
@@ -46,6 +62,8 @@ public:
 
     std::vector<PrinterEntry> printers() override;
     QString defaultPrinter() override { return defaultName; }
+    ListingFetcher relistFetcher() override;
+    std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing> listing) override;
     QStringList ports() override;
     DeviceMode defaultDeviceMode(const QString& printer) override;
     std::vector<Capability> papers(const QString& printer) override;

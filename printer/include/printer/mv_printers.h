@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -113,9 +114,15 @@ public:
     // Fired when the printers or their ports changed; nothing in the program sets it.
     std::function<void(TMvPrinter& sender)> OnPrintersChange;
 
-    // The system settings may have changed (the application became active again): looks at
-    // the printers and ports anew.
+    // The system settings may have changed: looks at the printers and ports anew and waits
+    // for the answer.
     void SystemSettingsChanged();
+    // The same look without waiting (the application became active again): taken on a worker
+    // thread where the platform can, and applied on this thread when it comes, unless the
+    // printers were looked at meanwhile. A look under way is not doubled.
+    void LookAgainLater();
+    // A look that LookAgainLater started is under way.
+    bool Looking() const { return m_look != nullptr; }
 
     // For the setup dialog: the platform, the current printer's platform position and
     // document settings, and making a choice current.
@@ -138,7 +145,13 @@ private:
     static constexpr std::uint8_t kPaperFlag = 1;
     static constexpr std::uint8_t kBinFlag = 2;
 
-    std::optional<TMvAllPrintersInfo> TakeSnapshot(bool keepOldOnFailure);
+    struct BackgroundLook;
+
+    std::optional<TMvAllPrintersInfo>
+    TakeSnapshot(const std::function<std::vector<mvprn::PrinterEntry>()>& list);
+    void ApplySnapshot(TMvAllPrintersInfo fresh);
+    void FinishLook();
+    void StopLook();
     int DefaultPlatformIndex();
     const mvprn::DeviceMode& DeviceModeCopy();
     const mvprn::DeviceMode& LiveDeviceMode();
@@ -171,7 +184,17 @@ private:
     QString m_vanished;
     bool m_problemReported = false;
     std::unique_ptr<QObject> m_hook;
+    // The look on a worker thread, and how many looks were taken: one that started before
+    // another was applied is stale.
+    std::shared_ptr<BackgroundLook> m_look;
+    std::thread m_lookThread;
+    std::uint64_t m_looks = 0;
 };
+
+// Told on the UI thread after each look at the printers that the program's becoming active
+// again started, whether it changed anything or not (the window's print server notice follows
+// it). One observer; an empty function removes it.
+void SetPrinterLookObserver(std::function<void()> observer);
 
 // The program's printer object, created on first use over the platform set last (CUPS with
 // the built-in PDF destination unless a test installed another).

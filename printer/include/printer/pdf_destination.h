@@ -24,6 +24,8 @@ public:
 
     std::vector<PrinterEntry> printers() override;
     std::vector<PrinterEntry> relistPrinters() override;
+    ListingFetcher relistFetcher() override;
+    std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing> listing) override;
     std::vector<PrinterEntry> builtInPrinters() override;
     QString defaultPrinter() override;
     QStringList ports() override;

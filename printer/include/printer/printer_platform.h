@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +104,18 @@ public:
     virtual void abort() = 0;
 };
 
+// The printers as a look at the print system found them, taken on a worker thread and handed
+// to the platform that made the fetcher (its own kind).
+class PrinterListing {
+public:
+    virtual ~PrinterListing() = default;
+};
+
+// Takes a look on a worker thread: touches nothing the platform holds, gives up soon after
+// cancelled is set (non-zero), throws PrinterSystemError when the print system cannot be asked.
+using ListingFetcher =
+    std::function<std::unique_ptr<PrinterListing>(const std::atomic<int>& cancelled)>;
+
 class PrinterPlatform {
 public:
     virtual ~PrinterPlatform() = default;
@@ -112,6 +126,13 @@ public:
     // The printers again while the program runs: the window waits for the answer, so a print
     // system that is slow or hangs is given up on within shorter bounds than a first look.
     virtual std::vector<PrinterEntry> relistPrinters() { return printers(); }
+    // The same look taken off the window's thread: empty when the platform answers at once
+    // (then relistPrinters() stands in). adoptListing() makes what a fetcher found the
+    // platform's current look and lists its printers as printers() would.
+    virtual ListingFetcher relistFetcher() { return {}; }
+    virtual std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing>) {
+        throw std::logic_error("adoptListing without a fetcher");
+    }
     // The printers that need no print system (listed when it cannot be reached).
     virtual std::vector<PrinterEntry> builtInPrinters() { return {}; }
     // Name of the system default printer, empty when there is none.
