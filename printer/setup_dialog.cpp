@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QQueue>
+#include <QSignalBlocker>
 
 using namespace mvprn;
 
@@ -64,6 +65,21 @@ public:
             loadDefaults();
         connect(m_printers, &QComboBox::currentIndexChanged, this,
                 [this] { mivo::guarded(this, [this] { loadDefaults(); }); });
+    }
+
+    // The printers changed while the dialog is open: the list follows and the choice stays,
+    // shown also when that printer has gone, so that OK names it instead of another.
+    void followPrinters() {
+        const QString chosen = m_printers->currentText();
+        const QSignalBlocker quiet(m_printers);
+        m_printers->clear();
+        const TMvAllPrintersInfo& snapshot = m_printer.Snapshot();
+        for (int i = 0; i < snapshot.Count(); ++i)
+            if (snapshot.Visible(i))
+                m_printers->addItem(snapshot.Name(i));
+        if (m_printers->findText(chosen) < 0)
+            m_printers->addItem(chosen);
+        m_printers->setCurrentIndex(m_printers->findText(chosen));
     }
 
     // The chosen printer's position in the printers as they are now: the list may have changed
@@ -138,6 +154,17 @@ bool TMvPrinterSetupDialog::Execute() {
     TMvPrinter& printer = SharedMvPrinter();
     printer.CheckNoPrinter();
     SetupDialog dialog(m_parent, printer);
+    // A look at the printers may end while the dialog is open (the program became active again).
+    struct Follow {
+        TMvPrinter& printer;
+        std::function<void(TMvPrinter&)> before;
+        ~Follow() { printer.OnPrintersChange = std::move(before); }
+    } follow{printer, printer.OnPrintersChange};
+    printer.OnPrintersChange = [&dialog, before = follow.before](TMvPrinter& sender) {
+        dialog.followPrinters();
+        if (before)
+            before(sender);
+    };
     bool ok = false;
     if (script().on) {
         ++script().shown;

@@ -1,3 +1,4 @@
+#include "event_loop.h"
 #include "printer/fake_platform.h"
 #include "printer/mv_printers.h"
 #include "printer/setup_dialog.h"
@@ -29,6 +30,13 @@ struct ScriptedDialog {
 
 QComboBox* combo(QDialog& d, const char* name) {
     return d.findChild<QComboBox*>(QString::fromLatin1(name));
+}
+
+QStringList items(QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
 }
 
 } // namespace
@@ -100,4 +108,49 @@ TEST(SetupDialog, OkAfterTheListChangedMeansThePrinterChosen) {
     });
     EXPECT_THROW(TMvPrinterSetupDialog(nullptr).Execute(), PrinterSystemError);
     EXPECT_EQ(p.GetPrinterNames()[p.GetIndex()], QStringLiteral("P3")) << "unchanged";
+}
+
+// The same with the look taken on a worker and applied while the dialog is open: the printer
+// list follows, and a chosen printer that has gone stays chosen, so that OK names it.
+TEST(SetupDialog, ThePrinterListFollowsALookThatEndsWhileItIsOpen) {
+    ScriptedDialog scripted;
+    TMvPrinter& p = SharedMvPrinter();
+    auto& fake = static_cast<FakePrinterPlatform&>(p.Platform());
+    fake.gate = std::make_shared<FakeGate>();
+    fake.gate->release(); // answers at once, on the worker
+    p.SetIndex(0);
+    struct Case {
+        int choose;             // in the dialog's list as it opens: P1, P3
+        QStringList shownAfter; // after P1 went and NEW came
+        bool applies;
+    };
+    for (const Case& c :
+         {Case{1, {QStringLiteral("NEW"), QStringLiteral("P3")}, true},
+          Case{0, {QStringLiteral("NEW"), QStringLiteral("P3"), QStringLiteral("P1")}, false}}) {
+        fake.list = {FakePrinter::standard(QStringLiteral("P1")),
+                     FakePrinter::standard(QStringLiteral("P3"))};
+        p.SystemSettingsChanged();
+        p.SetIndex(0);
+        QStringList shown;
+        QString chosen;
+        TMvPrinterSetupDialog::queueAnswer([&](QDialog& d) {
+            combo(d, "ComboBox_Printer")->setCurrentIndex(c.choose);
+            fake.list = {FakePrinter::standard(QStringLiteral("NEW")),
+                         FakePrinter::standard(QStringLiteral("P3"))};
+            mivo::test::becomeActiveAgain();
+            EXPECT_TRUE(mivo::test::turnUntil([&] { return !p.Looking(); }));
+            shown = items(combo(d, "ComboBox_Printer"));
+            chosen = combo(d, "ComboBox_Printer")->currentText();
+            return true;
+        });
+        if (c.applies) {
+            EXPECT_TRUE(TMvPrinterSetupDialog(nullptr).Execute());
+            EXPECT_EQ(p.GetPrinterNames()[p.GetIndex()], QStringLiteral("P3"));
+        } else {
+            EXPECT_THROW(TMvPrinterSetupDialog(nullptr).Execute(), PrinterSystemError);
+        }
+        EXPECT_EQ(shown, c.shownAfter);
+        EXPECT_EQ(chosen, c.choose == 1 ? QStringLiteral("P3") : QStringLiteral("P1"));
+        EXPECT_FALSE(p.OnPrintersChange) << "the dialog stops following when it closes";
+    }
 }
