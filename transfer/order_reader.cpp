@@ -677,7 +677,7 @@ bool isThousandsComma(V k, std::size_t i) {
 }
 
 bool isPhoneSeparator(char16_t c) {
-    return c == u'-' || c == u' ' || c == u'.' || c == u'(' || c == u')';
+    return c == u'-' || c == u' ' || c == u'.' || c == u'(' || c == u')' || c == u'/';
 }
 
 // A telephone number starting at i: 10 or 11 digits from a leading 0 (or "+81" for it),
@@ -1342,12 +1342,28 @@ bool Reader::takeZip(Blk b, Text& p) {
 
 // A value without a label: what it is shows in its form.
 void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
-    const Text v = trimmed(value);
+    Text v = trimmed(value);
     if (v.size() == 0 || startsWithDate(v.key))
         return;
     if ((contains(v.key, u"同じ") || contains(v.key, u"同上")) && v.size() <= 20) {
         add(b, Item{Kind::SameAs, v});
+        // "関 悟（ご注文者と同じ住所）": another name at the orderer's address
+        const std::size_t open = v.key.find_first_of(u"([（");
+        if (open != npos && open > 0 && isNameLike(trimmed(v.sub(0, open)).key))
+            add(b, Item{Kind::Name, trimmed(v.sub(0, open)), kBlockLabelled});
         return;
+    }
+    // "090/1111/0000": a telephone number grouped by slashes, before the slashes split records
+    for (std::size_t from = 0; auto p = findPhone(V(v.key).substr(from));) {
+        p->begin += from;
+        p->end += from;
+        if (V(v.key).substr(p->begin, p->end - p->begin).find(u'/') == V::npos) {
+            from = p->end;
+            continue;
+        }
+        widenPhone(v.key, *p);
+        add(b, Item{Kind::Tel, makeText(p->value)});
+        v = cut(v, p->begin, p->end);
     }
     // One-line records separated by slashes, bars or commas.
     std::size_t start = 0;
@@ -1890,8 +1906,18 @@ Block Reader::chosen() const {
     const Block& orderer = m_blocks[static_cast<std::size_t>(Blk::Orderer)];
     const Block& other = m_blocks[static_cast<std::size_t>(Blk::Other)];
     auto located = [](const Block& b) { return b.has(Kind::Zip) || b.has(Kind::Address); };
-    if (recipient.has(Kind::SameAs) && !located(recipient))
-        return orderer;
+    if (recipient.has(Kind::SameAs) && !located(recipient)) {
+        if (!recipient.has(Kind::Name))
+            return orderer;
+        Block merged;
+        for (const Item& i : orderer.items)
+            if (i.kind != Kind::Name && i.kind != Kind::Company)
+                merged.items.push_back(i);
+        for (const Item& i : recipient.items)
+            if (i.kind == Kind::Name)
+                merged.items.push_back(i);
+        return merged;
+    }
     if (recipient.has(Kind::Name) && !located(recipient) && located(none)) {
         // "お届け先名：…" after an address without a heading: one recipient, told in two parts.
         Block merged = none;
@@ -1921,7 +1947,20 @@ std::string toSjis(V text) {
 }
 
 OrderReading Reader::finish() {
-    const Block b = chosen();
+    Block b = chosen();
+    // "…4-1" / "新さっぽろアークシティ" / "デュオ2": a line between two lines of the address, the
+    // lower one not starting a new address, is a building's name, not a person's.
+    for (std::size_t k = 1; k + 1 < b.items.size(); ++k) {
+        Item& i = b.items[k];
+        const Item& prev = b.items[k - 1];
+        const Item& next = b.items[k + 1];
+        if (i.kind == Kind::Name && i.score < kHonorific && !i.onchu &&
+            prev.kind == Kind::Address && prev.line == i.line - 1 && next.kind == Kind::Address &&
+            next.line == i.line + 1 && !isAddressLike(next.text.key)) {
+            i.kind = Kind::Address;
+            i.building = true;
+        }
+    }
     U16 zip, tel, add1, name, prefecture;
     std::vector<U16> add2;
     // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
@@ -2009,6 +2048,11 @@ OrderReading Reader::finish() {
             bestScore = score;
         }
     }
+    // A company or office with no person named is the recipient itself.
+    if (!best)
+        for (const Item& i : b.items)
+            if (i.kind == Kind::Company && name.empty())
+                name = cleanName(i.text);
     if (best) {
         name = cleanName(best->text);
         // A family name alone on the line above a given name: "山田" / "太郎 様" is one name.
