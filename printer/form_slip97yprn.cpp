@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <xcb/xproto.h>
+
 namespace {
 
 // The outer size the boxes above are laid out for, and how much "mm≫" widens it.
@@ -252,6 +254,19 @@ bool TForm_SLIP97YPrn::event(QEvent* e) {
         break;
     }
     return QDialog::event(e);
+}
+
+bool TForm_SLIP97YPrn::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // An X11 window manager announces the frame in a property of the window (_NET_FRAME_EXTENTS)
+    // which Qt reads without telling the widget; when that comes after the last move, resize
+    // and activation (a loaded machine reorders them), only this sees it. Fit once Qt has
+    // taken the property in.
+    if (eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) ==
+            XCB_PROPERTY_NOTIFY)
+        QMetaObject::invokeMethod(
+            this, [this] { fitOuterSize(); }, Qt::QueuedConnection);
+    return QDialog::nativeEvent(eventType, message, result);
 }
 
 // 190 x 160 is the outer size; the frame the window system adds comes off the client.

@@ -68,6 +68,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void showEvent(QShowEvent* e) override;
 
 private:
