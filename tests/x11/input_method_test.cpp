@@ -3,6 +3,7 @@
 // convert, the "off" fields take the keys directly, the byte limit applies to the committed
 // text, and the Enter that confirms a conversion stays in the field.
 #include "../../app/tests/window_fixture.h"
+#include "x_waits.h"
 
 #include "widgets/fonts.h"
 
@@ -53,7 +54,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, expected);
         StartedWindow run;
-        QVERIFY(run.w->isActiveWindow());
+        QVERIFY(activateAndWait(run.w.get()));
         auto* edit = run.w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->setText(before);
@@ -61,7 +62,7 @@ private slots:
         QVERIFY(edit->hasFocus());
         edit->end(false);
         QVERIFY(typeKeys(keys));
-        QTRY_COMPARE(edit->text(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(edit->text(), expected, kXWaitMs);
         QTest::qWait(300); // any late key would show now
         QCOMPARE(edit->text(), expected);
         // The Enter that confirmed the conversion did not also move on.

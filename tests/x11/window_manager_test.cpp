@@ -2,6 +2,7 @@
 // activation between them: sizes meant as outer sizes hold with the frame from the first show
 // on, and the focus that comes back from a real message box counts as an entry.
 #include "../../app/tests/window_fixture.h"
+#include "x_waits.h"
 
 #include "printer/form_slip97yprn.h"
 #include "widgets/fonts.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 class WindowManagerTest : public QObject {
@@ -33,25 +35,27 @@ private slots:
         const QString folder = dir.path();
         main.resize(400, 300);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, kXWaitMs));
 
         // The millimetre part reads the resolution of the printer in force.
         SetSharedMvPrinterPlatform(mvprn::FakePrinterPlatform::withOnePrinter({360, 180}));
         TForm_SLIP97YPrn d({top, left, slip, printer, &index, &folder}, &main);
         for (int show = 0; show < 2; ++show) {
             d.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(QTest::qWaitForWindowExposed(&d, kXWaitMs));
             // Framed: the window manager's decoration is part of the outer size.
-            QTRY_VERIFY(d.frameGeometry().size() != d.size());
-            QTRY_COMPARE(d.frameGeometry().size(), QSize(190, 160));
+            QTRY_VERIFY_WITH_TIMEOUT(d.frameGeometry().size() != d.size(), kXWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(d.frameGeometry().size(), QSize(190, 160), kXWaitMs);
             // "mm≫" fits the client area the frame leaves, and widens the window beside it.
             QVERIFY(d.rect().contains(d.BitBtn_MM->geometry()));
             d.BitBtn_MM->click();
-            QTRY_COMPARE(d.frameGeometry().size(), QSize(396, 160));
+            QTRY_COMPARE_WITH_TIMEOUT(d.frameGeometry().size(), QSize(396, 160), kXWaitMs);
             QVERIFY(d.rect().contains(d.GroupBox_MM->geometry()));
             if (qEnvironmentVariableIsSet("MIVO_SAVE_GRABS"))
                 d.grab().save(QStringLiteral("/tmp/form_slip97yprn_openbox.png"));
             d.hide();
+            // Unmapped before the next show, so that show is framed anew.
+            QTRY_VERIFY_WITH_TIMEOUT(!d.windowHandle()->isExposed(), kXWaitMs);
         }
         ReleaseSharedMvPrinter();
     }
@@ -76,12 +80,14 @@ private slots:
         QFETCH(QString, guidance);
         StartedWindow run;
         TForm_Main* w = run.w.get();
+        QVERIFY(activateAndWait(w));
         auto* target = w->findChild<QLineEdit*>(field);
         QVERIFY(target);
         target->setText(QStringLiteral("12345"));
         w->Edit_tel->setText(QStringLiteral("0312"));
         w->Edit_tel->setFocus();
-        QTRY_COMPARE(w->Panel_HelpMess->text(), QStringLiteral("お届け先のでんわを入力して下さい"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Panel_HelpMess->text(),
+                                  QStringLiteral("お届け先のでんわを入力して下さい"), kXWaitMs);
         w->Edit_tel->setCursorPosition(1);
         if (key == Qt::Key_F2) { // the focus comes back where it was: start there
             w->Edit_Zip->setFocus();
@@ -89,11 +95,14 @@ private slots:
             w->Panel_HelpMess->clear();
         }
 
+        // The box opens inside the key's handler, after however long that takes: look for it
+        // until it is there, then answer it.
         QString asked;
         bool answered = false;
-        QTimer::singleShot(50, this, [&] {
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || answered)
                 return;
             asked = box->text();
             for (QAbstractButton* b : box->buttons())
@@ -102,14 +111,18 @@ private slots:
                     b->click();
                 }
         });
+        poll.start(20);
         mivo::MessageBox::setScripted(false);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         mivo::MessageBox::setScripted(true);
+        poll.stop();
         QVERIFY(answered);
         QCOMPARE(asked, question);
         QVERIFY(w->isVisible());
-        QTRY_VERIFY(target->hasFocus());
-        QTRY_COMPARE(w->Panel_HelpMess->text(), guidance);
+        // The window manager hands the activation back to the window, in its own time.
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kXWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), kXWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Panel_HelpMess->text(), guidance, kXWaitMs);
         QCOMPARE(target->cursorPosition(), 5);
         QVERIFY(!target->hasSelectedText());
 
@@ -117,11 +130,10 @@ private slots:
         w->Panel_HelpMess->clear();
         QWidget other;
         other.show();
-        other.activateWindow();
-        QTRY_VERIFY(other.isActiveWindow());
-        w->activateWindow();
-        QTRY_VERIFY(w->isActiveWindow());
-        QTRY_VERIFY(target->hasFocus());
+        QVERIFY(QTest::qWaitForWindowExposed(&other, kXWaitMs));
+        QVERIFY(activateAndWait(&other));
+        QVERIFY(activateAndWait(w));
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), kXWaitMs);
         QCOMPARE(w->Panel_HelpMess->text(), QString());
     }
 };
