@@ -152,7 +152,7 @@ void TForm_CsvImport::Button_OpenClick() {
 bool TForm_CsvImport::openFile(const QString& path) {
     std::string bytes;
     try {
-        if (!mivo::readWholeFile(fsPath(path), bytes, std::size_t{256} << 20))
+        if (!mivo::readWholeFile(fsPath(path), bytes, batch::kMaxFileBytes))
             throw std::runtime_error(QStringLiteral("%1 がありません").arg(path).toStdString());
         batch::Table table = batch::readTable(bytes);
         if (table.header.empty())

@@ -13,9 +13,11 @@ namespace {
 
 constexpr std::string_view kNotRegular = "通常のファイルではありません";
 constexpr std::string_view kReadOnly = "読み取り専用のファイルです";
-constexpr std::string_view kTooLarge = "ファイルが大きすぎます";
 // mkstemp replaces these six characters.
 constexpr std::string_view kTempSuffix = ".XXXXXX";
+// What the messages call the standard streams in place of a file name.
+constexpr std::string_view kStandardInput = "標準入力";
+constexpr std::string_view kStandardOutput = "標準出力";
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -48,6 +50,26 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     throw writeError(path, describeSystemError(ELOOP));
 }
 
+// Appends what fd gives until its end; more than maxBytes in all is refused as soon as it is
+// seen, so an endless stream is never held.
+void readUpTo(int fd, const std::filesystem::path& path, std::string& content,
+              std::size_t maxBytes) {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw readError(path, describeSystemError(errno));
+        }
+        if (n == 0)
+            return;
+        if (content.size() + static_cast<std::size_t>(n) > maxBytes)
+            throw readError(path, tooLargeReason(maxBytes));
+        content.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
     // "." + name + "." + six characters of mkstemp
     if (entry.size() != 1 + fileName.size() + kTempSuffix.size() || entry.front() != '.' ||
@@ -67,6 +89,17 @@ FileError readError(const std::filesystem::path& path, const std::string& reason
 
 FileError writeError(const std::filesystem::path& path, const std::string& reason) {
     return FileError(path, path.string() + " に書き込めません (" + reason + ")", reason);
+}
+
+std::string tooLargeReason(std::size_t maxBytes) {
+    std::string limit;
+    if (maxBytes >= (1u << 20) && maxBytes % (1u << 20) == 0)
+        limit = std::to_string(maxBytes >> 20) + " MB";
+    else if (maxBytes >= 1024 && maxBytes % 1024 == 0)
+        limit = std::to_string(maxBytes >> 10) + " KB";
+    else
+        limit = std::to_string(maxBytes) + " バイト";
+    return "大きすぎます。上限は " + limit + " です";
 }
 
 std::string describeSystemError(int err) {
@@ -180,30 +213,29 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content, std:
     }
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        throw readError(path, std::string(kTooLarge));
+        throw readError(path, tooLargeReason(maxBytes));
     }
     content.clear();
     content.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int e = errno;
-            ::close(fd);
-            throw readError(path, describeSystemError(e));
-        }
-        if (n == 0)
-            break;
-        if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
-            ::close(fd);
-            throw readError(path, std::string(kTooLarge));
-        }
-        content.append(buf, static_cast<std::size_t>(n));
+    try {
+        readUpTo(fd, path, content, maxBytes);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return true;
+}
+
+std::string readStandardInput(std::size_t maxBytes) {
+    std::string content;
+    readUpTo(STDIN_FILENO, std::string(kStandardInput), content, maxBytes);
+    return content;
+}
+
+void writeStandardOutput(std::string_view data) {
+    if (!writeAll(STDOUT_FILENO, data))
+        throw writeError(std::string(kStandardOutput), describeSystemError(errno));
 }
 
 int removeStaleTemporaries(const std::filesystem::path& folder,

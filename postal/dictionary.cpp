@@ -1,10 +1,10 @@
 #include "address_key.h"
 #include "postal/postal.h"
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace postal {
@@ -26,20 +26,6 @@ std::string_view trimBlanks(std::string_view s) {
            cp932::prefixBytes(s, s.size() - 2) == s.size() - 2)
         s.remove_suffix(2);
     return s;
-}
-
-bool readFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad();
 }
 
 std::size_t hashOf(std::string_view key) {
@@ -105,14 +91,23 @@ std::string formatCode(std::string_view digits) {
     return std::string(digits.substr(0, 3)) + "-" + std::string(digits.substr(3));
 }
 
-std::shared_ptr<const Dictionary>
-Dictionary::load(const std::vector<std::filesystem::path>& files) {
+std::shared_ptr<const Dictionary> Dictionary::load(const std::vector<std::filesystem::path>& files,
+                                                   std::vector<std::string>* problems) {
     auto dict = std::shared_ptr<Dictionary>(new Dictionary);
     bool any = false;
     std::string bytes;
     for (const auto& path : files) {
-        if (!readFile(path, bytes))
+        try {
+            if (!mivo::readWholeFile(path, bytes, kMaxFileBytes))
+                continue;
+            // The records hold 32-bit offsets into the text.
+            if (dict->m_text.size() + bytes.size() * 2 >= kNone)
+                throw mivo::readError(path, "辞書が大きすぎます");
+        } catch (const mivo::FileError& e) {
+            if (problems)
+                problems->push_back(e.what());
             continue;
+        }
         any = true;
         const std::size_t from = dict->m_text.size();
         dict->m_text.reserve(from + bytes.size() + 1);

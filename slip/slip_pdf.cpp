@@ -1,6 +1,8 @@
 #include "slip/slip_pdf.h"
 
 #include "platform/codepage.h"
+#include "platform/convert_error.h"
+#include "platform/intparse.h"
 #include "printer/pdf_page.h"
 #include "slip/outline_painter.h"
 #include "slip/print_command.h"
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -60,9 +63,15 @@ const std::pair<const char*, FlagField> kFlags[] = {
     {"CheckBox_n2", &SlipEntry::CheckBox_n2},
 };
 
-[[noreturn]] void fail(const QString& key, const char* why) {
+[[noreturn]] void fail(const QString& key, const std::string& why) {
     throw SlipJsonError((key + QStringLiteral(": ")).toStdString() + why);
 }
+
+std::string between(int low, int high, const char* unit) {
+    return "must be between " + std::to_string(low) + " and " + std::to_string(high) + " " + unit;
+}
+
+const char* const kDotsPerInch = "dots per inch";
 
 int wholeNumber(const QString& key, const QJsonValue& v) {
     const double d = v.toDouble();
@@ -108,10 +117,22 @@ PdfSlip slipFromJson(const QByteArray& json) {
             }
         for (const auto& [name, field] : kStateValues)
             if (is(name)) {
-                if (v.isString())
-                    e.*field = sjisText(key, v.toString());
-                else
-                    e.*field = std::to_string(wholeNumber(key, v));
+                const bool resolution = is("Label_dpix") || is("Label_dpiy");
+                const std::string text = v.isString() ? sjisText(key, v.toString())
+                                                      : std::to_string(wholeNumber(key, v));
+                // Checked here, as the renderer reads them, so the message names the key.
+                std::int32_t n = 0;
+                if (resolution || !text.empty()) {
+                    const std::optional<std::int32_t> parsed = mivo::parseInt32(text);
+                    if (!parsed)
+                        fail(key, mivo::ConvertError(text).what());
+                    n = *parsed;
+                }
+                if (resolution && (n < kMinDpi || n > kMaxDpi))
+                    fail(key, between(kMinDpi, kMaxDpi, kDotsPerInch));
+                if (!resolution && (n < -kMaxOffsetDots || n > kMaxOffsetDots))
+                    fail(key, between(-kMaxOffsetDots, kMaxOffsetDots, "dots"));
+                e.*field = text;
                 dpixGiven |= is("Label_dpix");
                 dpiyGiven |= is("Label_dpiy");
                 known = true;
@@ -147,8 +168,8 @@ PdfSlip slipFromJson(const QByteArray& json) {
             e.ComboBox_FontSize = i;
         } else if (is("dpi")) {
             out.dpi = wholeNumber(key, v);
-            if (out.dpi < 36 || out.dpi > 4800)
-                fail(key, "must be between 36 and 4800 dots per inch");
+            if (out.dpi < kMinDpi || out.dpi > kMaxDpi)
+                fail(key, between(kMinDpi, kMaxDpi, kDotsPerInch));
         } else {
             fail(key, "unknown key");
         }

@@ -42,7 +42,7 @@ struct Options {
 int number(const char* text, const char* what) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -100000 || v > 100000)
+    if (!*text || *end || v < -slip::kMaxOffsetDots || v > slip::kMaxOffsetDots)
         throw std::runtime_error(std::string(what) + " must be a whole number: " + text);
     return static_cast<int>(v);
 }
@@ -89,7 +89,7 @@ Options parseArguments(int argc, char** argv) {
         throw std::runtime_error("FILE.csv and --out are required");
     if (o.type < 0 || o.type >= slip::kSlipTypeCount)
         throw std::runtime_error("--type must be a slip type from 0 to 5");
-    if (o.dpi < 36 || o.dpi > 4800)
+    if (o.dpi < slip::kMinDpi || o.dpi > slip::kMaxDpi)
         throw std::runtime_error("--dpi must be between 36 and 4800");
     return o;
 }
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     mivo::registerFontSubstitutions();
     try {
         std::string bytes;
-        if (!mivo::readWholeFile(options.input, bytes, std::size_t{1} << 30))
+        if (!mivo::readWholeFile(options.input, bytes, batch::kMaxFileBytes))
             throw std::runtime_error(options.input + ": no such file");
         const batch::Table table = batch::readTable(bytes);
         bytes.clear();
@@ -163,10 +163,12 @@ int main(int argc, char** argv) {
                     .entry;
             },
             options.dpi, out);
+        // Said before the file is committed: output that cannot be reported is not written.
+        mivo::writeStandardOutput(std::to_string(printable.size()) + " / " +
+                                  std::to_string(table.rows.size()) + " 行を " + options.output +
+                                  " に出力しました\n");
         if (!out.commit())
             throw std::runtime_error(options.output + ": " + out.errorString().toStdString());
-        std::printf("%zu / %zu 行を %s に出力しました\n", printable.size(), table.rows.size(),
-                    options.output.c_str());
         return printable.size() == table.rows.size() ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mivo_batch: %s\n", e.what());

@@ -35,6 +35,8 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0); // would block a plain open
     fs::create_directory(dir.path() / "folder");
     spit(dir.path() / "big", std::string(100, 'a'));
+    spit(dir.path() / "huge", "");
+    fs::resize_file(dir.path() / "huge", (16u << 20) + 1); // sparse: refused before any read
     const struct {
         fs::path path;
         std::size_t maxBytes;
@@ -43,7 +45,8 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
         {dir.path() / "fifo", 1000, "通常のファイルではありません"},
         {dir.path() / "folder", 1000, "通常のファイルではありません"},
         {"/dev/zero", 1000, "通常のファイルではありません"}, // would never end
-        {dir.path() / "big", 99, "ファイルが大きすぎます"},
+        {dir.path() / "big", 99, "大きすぎます。上限は 99 バイト です"},
+        {dir.path() / "huge", 16u << 20, "大きすぎます。上限は 16 MB です"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readFailure(c.path, c.maxBytes),

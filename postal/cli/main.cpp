@@ -3,14 +3,15 @@
 //   mivo_postal --check CODE ADDRESS  whether an address agrees with its code, and why
 //   mivo_postal --reverse ADDRESS     the codes of the town an address begins with
 // Arguments and output are UTF-8; the output is JSON. --dict FILE (repeatable, first) reads
-// those files instead of the installed dictionaries.
+// those files instead of the installed dictionaries; a file that cannot be read or is over the
+// dictionary's size limit is named and ends the run with status 2.
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/json_text.h"
 #include "postal/postal.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ int lookup(const postal::Dictionary& dict, const std::string& code) {
     appendKey(out, "code", postal::formatCode(*digits));
     appendPlaces(out, places);
     out += "\n}\n";
-    std::cout << out;
+    mivo::writeStandardOutput(out);
     return places.empty() ? 1 : 0;
 }
 
@@ -94,7 +95,7 @@ int check(const postal::Dictionary& dict, const std::string& code, const std::st
     appendKey(out, "reason", reason);
     appendPlaces(out, a.places);
     out += "\n}\n";
-    std::cout << out;
+    mivo::writeStandardOutput(out);
     return a.verdict == postal::Verdict::Agree ? 0 : 1;
 }
 
@@ -110,7 +111,7 @@ int reverse(const postal::Dictionary& dict, const std::string& address) {
         appendJsonString(out, postal::formatCode(found.codes[i]));
     }
     out += "]\n}\n";
-    std::cout << out;
+    mivo::writeStandardOutput(out);
     return found.codes.empty() ? 1 : 0;
 }
 
@@ -139,7 +140,12 @@ int main(int argc, char** argv) {
             (args[0] == "--reverse" && args.size() != 2) ||
             (args[0] != "--check" && args[0] != "--reverse" && args.size() != 1))
             return usage();
-        const auto dict = postal::Dictionary::load(files);
+        std::vector<std::string> problems;
+        const auto dict = postal::Dictionary::load(files, &problems);
+        for (const std::string& p : problems)
+            std::fprintf(stderr, "mivo_postal: %s\n", p.c_str());
+        if (!problems.empty())
+            return 2;
         if (!dict) {
             std::fprintf(stderr, "mivo_postal: no postal dictionary (install skkdic-extra)\n");
             return 2;

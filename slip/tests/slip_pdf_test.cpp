@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <grp.h>
+#include <unistd.h>
 
 using namespace slip;
 
@@ -29,6 +31,15 @@ const char* const kFullSlip = R"({
   "Edit_G1": "書籍", "Edit_G2": "衣類", "Edit_G3": "食品",
   "DateTimePicker_1": "2026/12/06", "Edit_de_date1": "12", "Edit_de_date2": "24",
   "CheckBox_t2": true, "CheckBox_t72": true, "CheckBox_n1": true)";
+
+// The tool's input: in.json in dir.
+QString inputFile(const QTemporaryDir& dir, const QByteArray& json) {
+    const QString in = dir.filePath(QStringLiteral("in.json"));
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size())
+        qFatal("cannot write %s", qPrintable(in));
+    return in;
+}
 
 } // namespace
 
@@ -206,12 +217,9 @@ private slots:
 
     void toolWritesThePdfOrSaysWhyNot() {
         QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.json"));
+        const QString in = inputFile(
+            dir, R"({"ComboBox_SEL": 2, "Label_Prn_Top": "abc", "Edit_Zip": "123-4567"})");
         const QString out = dir.filePath(QStringLiteral("out.pdf"));
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": "abc", "Edit_Zip": "123-4567"})");
-        f.close();
         QProcess p;
         p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
         QVERIFY(p.waitForFinished(30000));
@@ -220,9 +228,7 @@ private slots:
                     .contains(QStringLiteral("'abc' は有効な整数値ではありません")));
         QVERIFY(!QFile::exists(out)); // a failed render leaves no file behind
 
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": 3, "Edit_Zip": "123-4567"})");
-        f.close();
+        inputFile(dir, R"({"ComboBox_SEL": 2, "Label_Prn_Top": 3, "Edit_Zip": "123-4567"})");
         p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
@@ -230,15 +236,159 @@ private slots:
         QCOMPARE(words.size(), 7 + 3); // seven zip pieces and the date
     }
 
+    // Resolutions and offsets the renderer could not use are refused before anything is
+    // written, the message naming the key, whether the value came as a number or a text.
+    void toolRefusesValuesOutOfRangeNamingTheKey_data() {
+        QTest::addColumn<QByteArray>("pair");
+        QTest::addColumn<QString>("message");
+        const QString dpi = u"must be between 36 and 4800 dots per inch"_qs;
+        const QString dots = u"must be between -100000 and 100000 dots"_qs;
+        QTest::newRow("dpi") << QByteArray(R"("dpi": 5000)") << u"dpi: "_qs + dpi;
+        QTest::newRow("dpix zero") << QByteArray(R"("Label_dpix": 0)") << u"Label_dpix: "_qs + dpi;
+        QTest::newRow("dpix negative text")
+            << QByteArray(R"("Label_dpix": "-600")") << u"Label_dpix: "_qs + dpi;
+        QTest::newRow("dpiy too high")
+            << QByteArray(R"("Label_dpiy": 4801)") << u"Label_dpiy: "_qs + dpi;
+        QTest::newRow("dpiy empty") << QByteArray(R"("Label_dpiy": "")")
+                                    << u"Label_dpiy: '' は有効な整数値ではありません"_qs;
+        QTest::newRow("dpiy past 32 bits")
+            << QByteArray(R"("Label_dpiy": 1e12)") << u"Label_dpiy: must be a whole number"_qs;
+        QTest::newRow("top") << QByteArray(R"("Label_Prn_Top": 100001)")
+                             << u"Label_Prn_Top: "_qs + dots;
+        QTest::newRow("top hex text, the largest 32-bit number")
+            << QByteArray(R"("Label_Prn_Top": "$7FFFFFFF")") << u"Label_Prn_Top: "_qs + dots;
+        QTest::newRow("left") << QByteArray(R"("Label_Prn_Left": -100001)")
+                              << u"Label_Prn_Left: "_qs + dots;
+        QTest::newRow("left text") << QByteArray(R"("Label_Prn_Left": "abc")")
+                                   << u"Label_Prn_Left: 'abc' は有効な整数値ではありません"_qs;
+    }
+    void toolRefusesValuesOutOfRangeNamingTheKey() {
+        QFETCH(QByteArray, pair);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString in =
+            inputFile(dir, R"({"ComboBox_SEL": 0, "Edit_Zip": "123-4567", )" + pair + "}");
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        QProcess p;
+        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
+        QVERIFY(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        // Only this line from the tool itself (Qt may add its own notes).
+        QVERIFY2(err.endsWith(u"mivo_slip_pdf: "_qs + message + u"\n"_qs), qPrintable(err));
+        QCOMPARE(err.count(u"mivo_slip_pdf"_qs), 1);
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The calibration sheet's resolutions are checked like the slip's.
+    void calibrationArgumentsAreRangeChecked() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        const struct {
+            QStringList args;
+            QString message;
+        } cases[] = {
+            {{u"9"_qs, out}, u"TYPE: must be a whole number from 0 to 5"_qs},
+            {{u"0"_qs, out, u"0"_qs}, u"DPIX: must be a whole number from 36 to 4800"_qs},
+            {{u"0"_qs, out, u"600"_qs, u"x"_qs},
+             u"DPIY: must be a whole number from 36 to 4800"_qs},
+        };
+        for (const auto& c : cases) {
+            QProcess p;
+            p.start(QStringLiteral(MIVO_SLIP_PDF), QStringList{u"--calibration"_qs} + c.args);
+            QVERIFY(p.waitForFinished(30000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY2(err.endsWith(u"mivo_slip_pdf: "_qs + c.message + u"\n"_qs), qPrintable(err));
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+    // The limits themselves are taken, as numbers and as texts.
+    void toolTakesTheLimits() {
+        QTemporaryDir dir;
+        const QString in = inputFile(
+            dir, R"({"ComboBox_SEL": 0, "Edit_Zip": "123-4567", "dpi": 36, "Label_dpix": 36,
+                    "Label_dpiy": "4800", "Label_Prn_Top": "-100000", "Label_Prn_Left": 100000})");
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        QProcess p;
+        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, out});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(QFile::exists(out));
+    }
+
+    // "-" is standard output; a symbolic link keeps pointing at the file it named, which gets
+    // the new page; a folder that cannot be written is named with the reason.
+    void toolWritesWhereTheOutputPoints_data() {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("standard output") << u"-"_qs;
+        QTest::newRow("symbolic link") << u"link.pdf"_qs;
+        QTest::newRow("read-only folder") << u"locked/out.pdf"_qs;
+    }
+    void toolWritesWhereTheOutputPoints() {
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        // Readable by the unprivileged user the tool runs as below.
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString in = inputFile(dir, R"({"ComboBox_SEL": 2, "Edit_Zip": "123-4567"})");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pages")));
+        const QString target = dir.filePath(QStringLiteral("pages/slip.pdf"));
+        QVERIFY(QFile::link(QStringLiteral("pages/slip.pdf"), dir.filePath(u"link.pdf"_qs)));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(QFile::setPermissions(dir.filePath(u"locked"_qs),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+
+        const bool locked = output == u"locked/out.pdf"_qs;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        if (locked) // root writes into any folder: the tool then runs as nobody
+            p.setChildProcessModifier([] {
+                if (::geteuid() == 0 &&
+                    (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(99);
+            });
+        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, output});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        const QByteArray stdOut = p.readAllStandardOutput();
+        if (locked) {
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY2(err.contains(u"mivo_slip_pdf: locked/out.pdf に書き込めません "
+                                  "(アクセスが許可されていません)\n"_qs.toUtf8()),
+                     err.constData());
+            QVERIFY(QDir(dir.filePath(u"locked"_qs))
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+            return;
+        }
+        QVERIFY2(p.exitCode() == 0, err.constData());
+        QVERIFY(!err.contains("mivo_slip_pdf"));
+        QString pdf = target;
+        if (output == u"-"_qs) {
+            QVERIFY(stdOut.startsWith("%PDF-") && stdOut.trimmed().endsWith("%%EOF"));
+            pdf = dir.filePath(u"stdout.pdf"_qs);
+            QFile saved(pdf);
+            QVERIFY(saved.open(QIODevice::WriteOnly));
+            saved.write(stdOut);
+        } else {
+            QVERIFY(stdOut.isEmpty());
+            QCOMPARE(QFileInfo(dir.filePath(u"link.pdf"_qs)).symLinkTarget(), target);
+        }
+        QCOMPARE(mivo::test::pdfWords(pdf).words.size(), 7 + 3); // seven zip pieces and the date
+    }
+
     // At 160 dpi a pixel is a layout unit: the first zip box of a family A form has its top
     // edge 4 units above the zip's text origin (345, 55), and only --outlines draws it.
     void toolDrawsTheFormOutlinesOnlyWhenAsked() {
         QTemporaryDir dir;
-        const QString in = dir.filePath(QStringLiteral("in.json"));
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({"ComboBox_SEL": 2, "Label_Prn_Top": 40})");
-        f.close();
+        const QString in = inputFile(dir, R"({"ComboBox_SEL": 2, "Label_Prn_Top": 40})");
         for (const bool outlines : {false, true}) {
             const QString out = dir.filePath(QStringLiteral("out.pdf"));
             QStringList args{in, out};

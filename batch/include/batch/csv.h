@@ -9,6 +9,10 @@
 
 namespace batch {
 
+// The largest order export read, by the window's import and the batch tool alike: a day's
+// orders of a large shop are a few megabytes.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
 enum class Encoding { Utf8, Utf8Bom, ShiftJis };
 
 // A file that cannot be read as a table. what() is a UTF-8 sentence for the user.

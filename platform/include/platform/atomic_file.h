@@ -26,6 +26,9 @@ private:
 FileError readError(const std::filesystem::path& path, const std::string& reason);
 FileError writeError(const std::filesystem::path& path, const std::string& reason);
 
+// "大きすぎます。上限は 16 MB です": the reason for an input over its limit, naming the limit.
+std::string tooLargeReason(std::size_t maxBytes);
+
 // The reason of a system error number, in Japanese.
 std::string describeSystemError(int err);
 
@@ -41,6 +44,14 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // larger than maxBytes.
 bool readWholeFile(const std::filesystem::path& path, std::string& content,
                    std::size_t maxBytes = 16u << 20);
+
+// The whole of standard input, for the headless tools. Reading stops as soon as more than
+// maxBytes arrived: FileError naming 標準入力 and the limit, as for an unreadable input.
+std::string readStandardInput(std::size_t maxBytes);
+
+// Writes all of data to standard output, unbuffered. A closed or full output throws FileError
+// naming 標準出力 and the reason, so a tool never reports success for output that was lost.
+void writeStandardOutput(std::string_view data);
 
 // Removes the temporary files that an interrupted writeFileAtomically of one of the named
 // files left in folder. Only call it while no other process writes those files. Returns how

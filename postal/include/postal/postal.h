@@ -48,9 +48,15 @@ struct Agreement {
 
 class Dictionary {
 public:
+    // The largest dictionary file read; the package's largest is about 4 MB.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
     // Reads those of the files that exist; nothing when none could be read. Lines that cannot
-    // be read are skipped.
-    static std::shared_ptr<const Dictionary> load(const std::vector<std::filesystem::path>& files);
+    // be read are skipped. A file that exists but cannot be read, is no regular file or is over
+    // kMaxFileBytes is skipped too, its message (Japanese, naming the file and the reason)
+    // added to problems when given.
+    static std::shared_ptr<const Dictionary> load(const std::vector<std::filesystem::path>& files,
+                                                  std::vector<std::string>* problems = nullptr);
 
     // The addresses of a code (in any form normalizeCode takes), towns first, in file order.
     std::vector<Place> lookup(std::string_view code) const;

@@ -19,6 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The resolutions (dots per inch) and print offsets (dots) the headless tools take: every real
+// printer's resolution, and offsets far past any paper yet far from what the position arithmetic
+// could overflow.
+inline constexpr int kMinDpi = 36;
+inline constexpr int kMaxDpi = 4800;
+inline constexpr int kMaxOffsetDots = 100000;
+
 struct PdfSlip {
     SlipEntry entry;
     int dpi = 600;
@@ -26,9 +33,10 @@ struct PdfSlip {
 
 // Keys are the SlipEntry member names: texts as strings, check boxes as true/false,
 // "DateTimePicker_1" as "YYYY/MM/DD", "ComboBox_SEL" and "ComboBox_FontSize" as indexes
-// (-1 for none); "dpi" sets Label_dpix and Label_dpiy unless those are given; "Label_Prn_Top"
-// and "Label_Prn_Left" as numbers or texts. Unknown keys are refused, so a typo never goes
-// unnoticed.
+// (-1 for none); "dpi" sets Label_dpix and Label_dpiy unless those are given; "Label_dpix",
+// "Label_dpiy", "Label_Prn_Top" and "Label_Prn_Left" as numbers or texts, resolutions and "dpi"
+// from kMinDpi to kMaxDpi, offsets within kMaxOffsetDots either way (an empty text is 0).
+// Unknown keys are refused, so a typo never goes unnoticed. Every message names the key.
 PdfSlip slipFromJson(const QByteArray& json);
 
 // The one-page PDF, A4 without margins at dpi dots per inch, with the slip drawn on it; with

@@ -1,11 +1,16 @@
 #pragma once
 // The transfer run headless on pasted UTF-8 text, with its result as JSON: what the command-line
 // tool prints and what the fixture tests compare.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace transfer {
+
+// The most pasted text the headless tool takes. An order text is a few kilobytes; a paste of a
+// megabyte is already no order but a whole mailbox, and more is refused rather than read.
+inline constexpr std::size_t kMaxPastedBytes = std::size_t{1} << 20;
 
 struct PastedText {
     std::vector<std::string> lines; // code page 932

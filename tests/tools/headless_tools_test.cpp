@@ -1,0 +1,166 @@
+// The headless tools against an output that cannot be written and an input over their limit:
+// each says so on standard error, ends with its failure status and leaves no output file.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString err;
+    QByteArray out;
+};
+
+Run run(const QString& program, const QStringList& args, const QString& workDir,
+        const QString& stdinFile = {}, const QString& stdoutFile = {}) {
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    if (!stdinFile.isEmpty())
+        p.setStandardInputFile(stdinFile);
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()), p.readAllStandardOutput()};
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A file of that size that takes no disk: the tools refuse it by its size.
+void sparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+}
+
+const QString kSource = QStringLiteral(MIVO_SOURCE);
+const QString kTowns = kSource + QStringLiteral("/postal/tests/fixtures/towns.zipcode");
+
+} // namespace
+
+class HeadlessToolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aFullOutputIsAFailure_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("stdinFile");
+        QTest::addColumn<int>("status");
+        QTest::newRow("mivo_transfer_cli")
+            << QStringLiteral(MIVO_TRANSFER_CLI) << QStringList{}
+            << kSource + QStringLiteral("/transfer/tests/fixtures/shop_order.txt") << 1;
+        QTest::newRow("mivo_transfer_cli --smart")
+            << QStringLiteral(MIVO_TRANSFER_CLI) << QStringList{QStringLiteral("--smart")}
+            << kSource + QStringLiteral("/transfer/tests/fixtures/shop_order.txt") << 1;
+        QTest::newRow("mivo_postal")
+            << QStringLiteral(MIVO_POSTAL)
+            << QStringList{QStringLiteral("--dict"), kTowns, QStringLiteral("100-0005")}
+            << QString() << 2;
+        QTest::newRow("mivo_postal, nothing found")
+            << QStringLiteral(MIVO_POSTAL)
+            << QStringList{QStringLiteral("--dict"), kTowns, QStringLiteral("999-9999")}
+            << QString() << 2;
+        QTest::newRow("mivo_slip_pdf to standard output")
+            << QStringLiteral(MIVO_SLIP_PDF) << QStringList{QStringLiteral("in.json"), u"-"_qs}
+            << QString() << 1;
+        QTest::newRow("mivo_batch")
+            << QStringLiteral(MIVO_BATCH)
+            << QStringList{kSource + QStringLiteral("/batch/tests/fixtures/"
+                                                    "three_orders_sjis.csv"),
+                           QStringLiteral("--type"), QStringLiteral("0"), QStringLiteral("--out"),
+                           QStringLiteral("slips.pdf")}
+            << QString() << 1;
+    }
+    void aFullOutputIsAFailure() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, stdinFile);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("in.json")), R"({"ComboBox_SEL": 0})");
+        const Run r = run(program, args, dir.path(), stdinFile, QStringLiteral("/dev/full"));
+        QCOMPARE(r.exitCode, status);
+        QVERIFY2(r.err.endsWith(u": 標準出力 に書き込めません (ディスクの空きがありません)\n"_qs),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slips.pdf"))));
+    }
+
+    // Each tool's limit, named in its message; a file over it is refused by its size alone, and
+    // standard input is read no further than the limit.
+    void anInputOverTheLimitIsRefused_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("bigFile"); // made sparse in the test folder
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mivo_slip_pdf")
+            << QStringLiteral(MIVO_SLIP_PDF)
+            << QStringList{QStringLiteral("big.json"), QStringLiteral("out.pdf")}
+            << QStringLiteral("big.json") << (qint64{1} << 20) + 1 << 1
+            << u"big.json を読み込めません (大きすぎます。上限は 1 MB です)"_qs;
+        QTest::newRow("mivo_batch")
+            << QStringLiteral(MIVO_BATCH)
+            << QStringList{QStringLiteral("big.csv"), QStringLiteral("--type"), QStringLiteral("0"),
+                           QStringLiteral("--out"), QStringLiteral("out.pdf")}
+            << QStringLiteral("big.csv") << (qint64{256} << 20) + 1 << 1
+            << u"big.csv を読み込めません (大きすぎます。上限は 256 MB です)"_qs;
+        QTest::newRow("mivo_postal")
+            << QStringLiteral(MIVO_POSTAL)
+            << QStringList{QStringLiteral("--dict"), QStringLiteral("big.zipcode"),
+                           QStringLiteral("--dict"), kTowns, QStringLiteral("100-0005")}
+            << QStringLiteral("big.zipcode") << (qint64{64} << 20) + 1 << 2
+            << u"big.zipcode を読み込めません (大きすぎます。上限は 64 MB です)"_qs;
+        QTest::newRow("mivo_transfer_cli") << QStringLiteral(MIVO_TRANSFER_CLI) << QStringList{}
+                                           << QString() << (qint64{1} << 20) + 1 << 1
+                                           << u"標準入力 を読み込めません (大きすぎます。上限は "
+                                              "1 MB です)"_qs;
+    }
+    void anInputOverTheLimitIsRefused() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, bigFile);
+        QFETCH(qint64, size);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString stdinFile;
+        if (bigFile.isEmpty()) {
+            // A real stream of text, read until the limit and not one byte further.
+            stdinFile = dir.filePath(QStringLiteral("pasted.txt"));
+            QByteArray text;
+            while (text.size() < size)
+                text += "〒100-0005 東京都千代田区丸の内1-9-1\n";
+            text.truncate(size);
+            writeFile(stdinFile, text);
+        } else {
+            sparseFile(dir.filePath(bigFile), size);
+        }
+        const Run r = run(program, args, dir.path(), stdinFile);
+        QCOMPARE(r.exitCode, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+    }
+
+    // One byte less is taken: the limit is the size named.
+    void pastedTextAtTheLimitIsTaken() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("pasted.txt"));
+        QByteArray text = "〒100-0005\n東京都千代田区丸の内1-9-1\n山田太郎\n03-1234-5678\n";
+        text += QByteArray((1 << 20) - text.size(), '\n');
+        writeFile(in, text);
+        const Run r = run(QStringLiteral(MIVO_TRANSFER_CLI), {}, dir.path(), in);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(R"("zip": "100-0005")"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HeadlessToolsTest)
+#include "headless_tools_test.moc"
