@@ -124,7 +124,7 @@ changedContent(std::string_view content, std::string_view section,
     };
     std::vector<Entry> entries;
     for (const auto& [key, value] : keyValues) {
-        auto same = [&](const Entry& e) { return sameName(e.key, key); };
+        auto same = [&, k = key](const Entry& e) { return sameName(e.key, k); };
         if (auto it = std::find_if(entries.begin(), entries.end(), same); it != entries.end())
             *it = {key, value};
         else
