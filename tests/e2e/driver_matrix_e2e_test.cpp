@@ -412,6 +412,10 @@ TEST_P(DriverQueue, F11PrintsEveryTextAtTheQueuesDotsOnItsDefaultPaperWithoutATr
     for (const char* tray : {"InputSlot", "media-source", "media-col"})
         EXPECT_FALSE(job.options.contains(QLatin1String(tray)))
             << "no tray unless chosen: " << job.options.toStdString();
+    // The default paper is the queue's own: the job names none, so the driver keeps its own.
+    EXPECT_FALSE(job.options.contains(QLatin1String(" media=")) ||
+                 job.options.startsWith(QLatin1String("media=")))
+        << job.options.toStdString();
     if (q.made == Made::Everywhere) {
         EXPECT_EQ(Matrix::instance->ipp.lastJobMediaSource(), QString())
             << "the printer itself was told no tray";
