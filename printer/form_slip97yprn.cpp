@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 #include <xcb/xproto.h>
 
@@ -271,7 +272,10 @@ bool TForm_SLIP97YPrn::nativeEvent(const QByteArray& eventType, void* message, q
 
 // 190 x 160 is the outer size; the frame the window system adds comes off the client.
 void TForm_SLIP97YPrn::fitOuterSize() {
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // The window's own margins: the widget's frame geometry is a copy Qt refreshes only when
+    // the window moves or resizes, so a frame announced after that is missing from it.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     const QSize outer = kOuterSize + QSize(m_millimetres ? kMillimetresWidth : 0, 0);
     const QSize client = outer - frame;
     if (size() != client || minimumSize() != client || maximumSize() != client)

@@ -43,13 +43,15 @@ private slots:
         for (int show = 0; show < 2; ++show) {
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d, kXWaitMs));
-            // Framed: the window manager's decoration is part of the outer size.
-            QTRY_VERIFY_WITH_TIMEOUT(d.frameGeometry().size() != d.size(), kXWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.frameGeometry().size(), QSize(190, 160), kXWaitMs);
+            // Framed: the window manager's decoration is part of the outer size. Measured on
+            // the window itself: the widget's copy of the frame lags until the next move.
+            const auto outer = [&d] { return d.windowHandle()->frameGeometry().size(); };
+            QTRY_VERIFY_WITH_TIMEOUT(outer() != d.size(), kXWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(outer(), QSize(190, 160), kXWaitMs);
             // "mm≫" fits the client area the frame leaves, and widens the window beside it.
             QVERIFY(d.rect().contains(d.BitBtn_MM->geometry()));
             d.BitBtn_MM->click();
-            QTRY_COMPARE_WITH_TIMEOUT(d.frameGeometry().size(), QSize(396, 160), kXWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(outer(), QSize(396, 160), kXWaitMs);
             QVERIFY(d.rect().contains(d.GroupBox_MM->geometry()));
             if (qEnvironmentVariableIsSet("MIVO_SAVE_GRABS"))
                 d.grab().save(QStringLiteral("/tmp/form_slip97yprn_openbox.png"));
