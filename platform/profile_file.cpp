@@ -36,7 +36,7 @@ public:
         const std::size_t eol = std::min(m_cr, m_lf);
         std::size_t end = eol;
         if (eol < m_content.size())
-            end = eol + (eol == m_cr && m_lf == eol + 1 ? 2 : 1);
+            end = eol + (eol == m_cr && m_lf == eol + 1 && m_lf < m_content.size() ? 2 : 1);
         line = {m_content.substr(m_pos, eol - m_pos), m_pos, end};
         m_pos = end;
         return true;

@@ -138,6 +138,18 @@ private slots:
         QVERIFY(saved.contains("ComboBox_SEL=" + QByteArray::number(slip) + "\r\n"));
     }
 
+    void settingsWhoseLastByteIsALoneCrAreSaved() {
+        const QByteArray content("[mv_DUZIDORprn]\rE_ZIP=123-4567\rComboBox_SEL=2\r");
+        StartedWindow run({{QStringLiteral("mivo_DUZIDOR.ini"), content}});
+        QCOMPARE(run.w->Edit_Zip->text(), QStringLiteral("123-4567"));
+        run.w->Edit_Add1->setText(QStringLiteral("東京都"));
+        run.end();
+        QCOMPARE(run.questions(), QStringList());
+        const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
+        QVERIFY(saved.startsWith(content));
+        QVERIFY(saved.contains("E_AD1=" + sjis("東京都") + "\r\n"));
+    }
+
     void valuesThatAreNotShiftJisCostOnlyThemselves() {
         const QByteArray content =
             QByteArray("[mv_DUZIDORprn]\r\nE_AD1=\x81\x20"

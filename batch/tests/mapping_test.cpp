@@ -164,3 +164,15 @@ TEST_F(MappingMemoryTest, AnEntryThatNoLongerFitsItsHeaderIsNotUsed) {
         EXPECT_EQ(batch::mappingFor(memory, header), (batch::Mapping{C::Name, C::Zip}));
     }
 }
+
+TEST_F(MappingMemoryTest, AFileEndingInALoneCrTakesACorrection) {
+    const std::string before = "[other]\rColumns=name\r";
+    mivo::writeFileAtomically(file, before);
+    const batch::MappingMemory memory(file);
+    const std::vector<std::string> header = {"氏名", "郵便番号"};
+    memory.remember(header, {C::Zip, C::Name});
+    EXPECT_EQ(memory.recall(header), (batch::Mapping{C::Zip, C::Name}));
+    std::string content;
+    ASSERT_TRUE(mivo::readWholeFile(file, content));
+    EXPECT_EQ(content.substr(0, before.size()), before);
+}

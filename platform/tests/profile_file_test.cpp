@@ -78,6 +78,28 @@ TEST(ProfileWrite, RewritesOneLineAndKeepsEverythingElse) {
     EXPECT_EQ(ProfileFile::withValue("[T]\r\nk=1", "S", "k", "v"), "[T]\r\nk=1\r\n[S]\r\nk=v\r\n");
 }
 
+TEST(ProfileWrite, AnyLineEndAnywhereKeepsEveryOtherByte) {
+    // A file edited by hand or cut short may end its lines with CR, LF or CR LF, the last byte
+    // included; writing a key changes that key's line or adds one, nothing else.
+    struct Case {
+        std::string content, expected;
+    } cases[] = {
+        {"[S]\rK=1\r", "[S]\rK=2\r"},
+        {"[S]\rX=1\r", "[S]\rX=1\rK=2\r\n"},
+        {"[S]\r", "[S]\rK=2\r\n"},
+        {"\r", "\r[S]\r\nK=2\r\n"},
+        {"[S]\nK=1\r\n\r", "[S]\nK=2\r\n\r"},
+        {"[S]\r\rK=1\r", "[S]\r\rK=2\r"},
+        {"[S]\n\rX=1\n", "[S]\n\rX=1\nK=2\r\n"},
+        {"[T]\rK=1\r", "[T]\rK=1\r[S]\r\nK=2\r\n"},
+        {"[S]\rX=1\r[T]\r", "[S]\rX=1\rK=2\r\n[T]\r"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfileFile::withValue(c.content, "S", "K", "2"), c.expected) << c.content;
+        EXPECT_EQ(ProfileFile::lookup(c.expected, "S", "K"), "2") << c.content;
+    }
+}
+
 TEST(ProfileWrite, SeveralKeysInOneScanAsKeyByKey) {
     const std::vector<std::pair<std::string, std::string>> keys = {
         {"b", "2"}, {"new1", "x"}, {" A ", "1"}, {"new2", ""}, {"B", "22"}};

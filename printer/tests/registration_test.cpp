@@ -38,6 +38,17 @@ TEST(Registration, SaveWritesTheFourKeysAndKeepsOtherSections) {
                            "]\r\nPrnName=Q1\r\nPrnNoIndex=3\r\nmvPrn_Top=-12\r\nmvPrn_Left=\r\n");
 }
 
+TEST(Registration, SaveIntoAFileWhoseLinesEndInALoneCr) {
+    QTemporaryDir dir;
+    const std::string before = "[" + kSection + "]\rPrnNoIndex=1\r";
+    mivo::writeFileAtomically(mivo::registrationPath(folderOf(dir)), before);
+    mivo::saveRegistration(folderOf(dir), kSection, "Q1", {"3", "-12", "", ""});
+    std::string content;
+    ASSERT_TRUE(mivo::readWholeFile(mivo::registrationPath(folderOf(dir)), content));
+    EXPECT_EQ(content,
+              "[" + kSection + "]\rPrnNoIndex=3\rPrnName=Q1\r\nmvPrn_Top=-12\r\nmvPrn_Left=\r\n");
+}
+
 TEST(Registration, TheRegisteredNameWinsWhenPrintersMovedTheIndex) {
     const std::vector<std::string> now = {"NEW", "P1", "P2", cp932::fromUtf8("PDFファイルに保存")};
     struct Case {
