@@ -46,6 +46,8 @@ struct Agreement {
     std::string_view matched;  // Agree: the town address the text begins with
 };
 
+class Index;
+
 class Dictionary {
 public:
     // The largest dictionary file read; the package's largest is about 4 MB.
@@ -70,42 +72,15 @@ public:
     // An office's address counts from its town on, so the office's block number may differ.
     Agreement check(std::string_view code, std::string_view address) const;
 
-    std::size_t codeCount() const { return m_codeCount; }
-    std::size_t placeCount() const { return m_places.size(); }
+    std::size_t codeCount() const;
+    std::size_t placeCount() const;
 
 private:
-    struct PlaceRec {
-        std::uint32_t code;
-        std::uint32_t addressOffset;
-        std::uint32_t officeOffset;
-        std::uint16_t addressLength;
-        std::uint16_t officeLength;
-    };
-    struct KeyRec {
-        std::uint32_t offset; // into m_keys
-        std::uint32_t length;
-        std::uint32_t place;
-        std::uint32_t next; // next town with the same key, or kNone
-    };
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
-    void parse(std::size_t from, std::size_t to);
-    void buildIndex();
-    Place place(const PlaceRec& r) const;
     std::string_view townOf(std::string_view address) const;
-    // The longest matching town: its first key record, and the bytes of the text it covers.
+    // The longest matching town: its first town record, and the bytes of the text it covers.
     std::uint32_t longestTown(std::string_view prefecture, std::string_view key) const;
 
-    std::string m_text;             // the files, converted to CP932
-    std::vector<PlaceRec> m_places; // ordered by code, then as in the files
-    std::size_t m_codeCount = 0;
-    std::string m_keys; // the towns' comparison keys, one after another
-    std::vector<KeyRec> m_keyRecs;
-    // Open addressing over the distinct keys: each slot holds the first key record of one key
-    // (kNone when free). Flat, so that building it and looking up stay within a few cache lines.
-    std::vector<std::uint32_t> m_slots;
-    std::string_view keyOf(const KeyRec& k) const { return {m_keys.data() + k.offset, k.length}; }
-    std::uint32_t findKey(std::string_view key) const;
+    std::shared_ptr<const Index> m_index; // the stored places and town keys
 };
 
 // The dictionary files of the installed package that exist; empty without the package.
