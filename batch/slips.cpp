@@ -145,28 +145,11 @@ private:
     const Mapping& m_mapping;
 };
 
-// "1234567", "123-4567", "〒123-4567", full-width or not, as "123-4567"; nullopt otherwise.
+// A postal code in any form the slip's boxes take, as "123-4567"; nullopt otherwise.
 std::optional<std::string> postalCode(std::string_view sjis) {
-    std::string digits;
-    bool hyphenSeen = false;
-    const std::string half = text::ZenToHan(sjis);
-    const std::string mark = cp932::fromUtf8("〒");
-    for (std::size_t pos = 0; pos < half.size();) {
-        const std::size_t len = cp932::charLength(half, pos);
-        const std::string_view ch = std::string_view(half).substr(pos, len);
-        const auto b = static_cast<unsigned char>(ch[0]);
-        if (len == 1 && b >= '0' && b <= '9') {
-            digits += ch;
-        } else if (len == 1 && (b == '-' || b == 0xB0) && digits.size() == 3 && !hyphenSeen) {
-            hyphenSeen = true; // a hyphen, or the long vowel mark often typed for one
-        } else if (!(ch == mark && digits.empty()) && !(len == 1 && b == ' ')) {
-            return std::nullopt;
-        }
-        pos += len;
-    }
-    if (digits.size() != 7)
+    if (!text::PostalCodeDigits(sjis))
         return std::nullopt;
-    return digits.substr(0, 3) + "-" + digits.substr(3);
+    return text::PostalCodeForBoxes(sjis);
 }
 
 std::string telephone(const std::vector<std::string>& cells) {

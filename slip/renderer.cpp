@@ -250,10 +250,11 @@ void TMv_d97_Dot::SLIP97_Prn(const SlipEntry& e, Canvas& canvas) const {
 
     const int chosen = e.ComboBox_FontSize == 2 ? 12 : e.ComboBox_FontSize == 1 ? 11 : 10;
 
-    // Postal codes are cut by byte; a full-width digit would be split in half, so both are made
-    // half-width first. The window already keeps the recipient's half-width, sender files may not.
-    const std::string zip = text::ZenToHan(e.Edit_Zip);
-    const std::string myZip = text::ZenToHan(e.Edit_MyZip);
+    // The boxes are cut from the code by byte, bytes 1-3 and 5-8: a code typed without its hyphen,
+    // with a blank or in full-width digits is put in the form 123-4567 first, so that each of its
+    // seven digits gets its box. The fields keep what was typed.
+    const std::string zip = text::PostalCodeForBoxes(e.Edit_Zip);
+    const std::string myZip = text::PostalCodeForBoxes(e.Edit_MyZip);
 
     // Dates
     pen.face(kFaceLucida);

@@ -199,4 +199,34 @@ int CharCount(std::string_view text) {
     return count;
 }
 
+std::optional<std::string> PostalCodeDigits(std::string_view text) {
+    const std::string half = ZenToHan(text);
+    const std::string_view s(half);
+    std::string digits;
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t len = cp932::charLength(s, pos);
+        const std::string_view ch = s.substr(pos, len);
+        pos += len;
+        if (len == 1 && ch[0] >= '0' && ch[0] <= '9') {
+            digits += ch[0];
+            continue;
+        }
+        const bool blank = ch == " ";
+        // "-" (also "－"), "ｰ" (the long vowel mark typed for a hyphen), "‐" and "―"
+        const bool hyphen = ch == "-" || ch == "\xB0" || ch == "\x81\x5D" || ch == "\x81\x5C";
+        const bool postMark = ch == "\x81\xA7" && digits.empty(); // "〒"
+        if (!blank && !hyphen && !postMark)
+            return std::nullopt;
+    }
+    if (digits.size() != 7)
+        return std::nullopt;
+    return digits;
+}
+
+std::string PostalCodeForBoxes(std::string_view text) {
+    if (const auto digits = PostalCodeDigits(text))
+        return digits->substr(0, 3) + "-" + digits->substr(3);
+    return ZenToHan(text);
+}
+
 } // namespace text

@@ -165,6 +165,44 @@ private slots:
                 QVERIFY2(miss.isEmpty(), qPrintable(miss));
             }
     }
+
+    // A code typed without its hyphen, or with a blank for it, prints every digit in its box; the
+    // field keeps what was typed.
+    void postalCodeTypedWithoutHyphenPrintsEveryDigit_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("ﾕ00712") << 0;
+        QTest::newRow("ﾕ00720") << 1;
+    }
+    void postalCodeTypedWithoutHyphenPrintsEveryDigit() {
+        QFETCH(int, type);
+        nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(nullptr);
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->ComboBox_SEL->setCurrentIndex(type);
+        emit w->ComboBox_SEL->activated(type);
+        w->Edit_Zip->setFocus();
+        w->Edit_Zip->selectAll();
+        QTest::keyClicks(w->Edit_Zip, QStringLiteral("1000005"));
+        w->Edit_MyZip->setFocus();
+        w->Edit_MyZip->selectAll();
+        QTest::keyClicks(w->Edit_MyZip, QStringLiteral("530 0001"));
+        if (!w->CheckBox_My->isChecked())
+            w->CheckBox_My->click();
+
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        w->Edit_G1->setFocus();
+        QTest::keyClick(w->Edit_G1, Qt::Key_F11);
+        QCOMPARE(run.questions(), QStringList{QStringLiteral("印刷しますか?")});
+        QCOMPARE(w->Edit_Zip->text(), QStringLiteral("1000005"));
+        const auto page = mivo::test::pdfWords(pdfDir.filePath(QStringLiteral("slip.pdf")));
+        const mivo::test::SlipPlaces& at = mivo::test::slipPlaces(type);
+        const QStringList misses = mivo::test::misplacedTexts(
+            {page},
+            at.zipTexts(QStringLiteral("100-0005")) + at.senderZipTexts(QStringLiteral("530-0001")),
+            PdfDestinationPlatform::kDpi);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_MAIN(SlipWindowTableTest)

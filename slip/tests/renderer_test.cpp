@@ -289,32 +289,56 @@ TEST(SlipLayout, NoSlipTypeGivesABlankPage) {
     }
 }
 
-TEST(SlipLayout, PostalCodePieces) {
+// The boxes a postal code fills, read off what was drawn: recipient then sender.
+std::pair<std::vector<std::string>, std::vector<std::string>> zipBoxes(const SlipEntry& e) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> boxes;
+    for (const auto& d : render(e)) {
+        if (d.y == 65 || d.y == 55)
+            boxes.first.push_back(d.text);
+        if (d.y == 370)
+            boxes.second.push_back(d.text);
+    }
+    return boxes;
+}
+
+TEST(SlipLayout, EveryDigitOfAPostalCodeGetsItsBoxOnEveryType) {
+    // Each form a person types, for recipient and sender alike.
+    const char* const forms[] = {"100-0005",         "1000005",          "100 0005",
+                                 "〒100-0005",       "〒 1000005",       "１００－０００５",
+                                 "１０００００５",   "１００ー０００５", "100ｰ0005",
+                                 "１００　０００５", " 100-0005 "};
+    const std::vector<std::string> seven = {"1", "0", "0", "0", "0", "0", "5"};
+    for (int type = T712; type <= T763; ++type) {
+        const bool familyA = type == T720 || type == T724;
+        const std::vector<std::string> sender =
+            familyA ? seven : std::vector<std::string>{"100", "0005"};
+        for (const char* form : forms) {
+            SlipEntry e = fullSlip(type, 160);
+            e.Edit_G3.clear(); // goods 3 of ﾕ00712 shares the sender zip's line
+            e.Edit_Zip = e.Edit_MyZip = sj(form);
+            const auto [zip, myZip] = zipBoxes(e);
+            EXPECT_EQ(zip, seven) << "type " << type << " recipient " << form;
+            EXPECT_EQ(myZip, sender) << "type " << type << " sender " << form;
+        }
+    }
+}
+
+TEST(SlipLayout, TextThatIsNoSevenDigitCodeIsDrawnAsItStands) {
     struct Case {
         int type;
         std::string zip, myZip; // UTF-8
         std::vector<std::string> zipPieces, myZipPieces;
     };
     const Case cases[] = {
-        // Without hyphen: byte 4 is skipped, the seventh box stays empty.
-        {T712, "1234567", "987-6543", {"1", "2", "3", "5", "6", "7"}, {"987", "6543"}},
+        // Six or eight digits: nothing is invented or dropped to make a code of them.
+        {T712, "123456", "98765", {"1", "2", "3", "5", "6"}, {"987", "5"}},
         {T720,
-         "1234567",
-         "9876543",
-         {"1", "2", "3", "5", "6", "7"},
-         {"9", "8", "7", "5", "4", "3"}},
-        // Full-width digits are made half-width before cutting, never split in half.
-        {T724,
-         "１２３－４５６７",
-         "９８７－６５４３",
-         {"1", "2", "3", "4", "5", "6", "7"},
-         {"9", "8", "7", "6", "5", "4", "3"}},
-        {T763,
-         "１２３－４５６７",
-         "９８７－６５４３",
-         {"1", "2", "3", "4", "5", "6", "7"},
-         {"987", "6543"}},
-        // Short texts draw what they have.
+         "12345678",
+         "123-45678",
+         {"1", "2", "3", "5", "6", "7", "8"},
+         {"1", "2", "3", "4", "5", "6", "7"}},
+        // Other characters: byte by byte as ever, full-width made half-width, never split.
+        {T724, "１２３－４５６Ａ", "abc", {"1", "2", "3", "4", "5", "6", "A"}, {"a", "b", "c"}},
         {T725, "12", "98", {"1", "2"}, {"98"}},
         {T725, "", "", {}, {}},
     };
@@ -322,14 +346,8 @@ TEST(SlipLayout, PostalCodePieces) {
         SlipEntry e = fullSlip(c.type, 160);
         e.Edit_Zip = sj(c.zip);
         e.Edit_MyZip = sj(c.myZip);
-        e.Edit_G3.clear(); // goods 3 of ﾕ00712 shares the sender zip's line
-        std::vector<std::string> zip, myZip;
-        for (const auto& d : render(e)) {
-            if (d.y == 65 || d.y == 55)
-                zip.push_back(d.text);
-            if (d.y == 370)
-                myZip.push_back(d.text);
-        }
+        e.Edit_G3.clear();
+        const auto [zip, myZip] = zipBoxes(e);
         EXPECT_EQ(zip, c.zipPieces) << c.zip;
         EXPECT_EQ(myZip, c.myZipPieces) << c.myZip;
     }

@@ -3,6 +3,7 @@
 // entry window and the printer registration. None of them throws on malformed Shift-JIS: bytes that
 // do not form a valid character are carried through unchanged.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,15 @@ std::int32_t StrToIntOrZero(std::string_view text);
 // that is not part of such a pair (a lone lead byte, an out-of-range trail) counts one, as it
 // shows as one replacement character.
 int CharCount(std::string_view text);
+
+// The seven half-width digits of a postal code typed in any of its usual forms: "123-4567",
+// "1234567", "123 4567", "〒123-4567", full-width digits, a long vowel mark or dash for the hyphen.
+// The text may hold only digits, blanks, hyphen marks and a leading "〒"; nullopt unless it holds
+// exactly seven digits, so that no digit is ever invented or dropped.
+std::optional<std::string> PostalCodeDigits(std::string_view text);
+
+// "123-4567" for a text PostalCodeDigits reads; otherwise the text's half-width form, so that a
+// box cut from it by byte never holds half of a two-byte character.
+std::string PostalCodeForBoxes(std::string_view text);
 
 } // namespace text
