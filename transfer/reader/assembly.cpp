@@ -1,0 +1,227 @@
+#include "reader/address.h"
+#include "reader/names.h"
+#include "reader/numbers.h"
+#include "reader/reader.h"
+
+#include "platform/codepage.h"
+
+#include <algorithm>
+
+namespace transfer::reader {
+
+Block Reader::chosen() const {
+    const Block& recipient = m_blocks[static_cast<std::size_t>(Blk::Recipient)];
+    const Block& none = m_blocks[static_cast<std::size_t>(Blk::None)];
+    const Block& orderer = m_blocks[static_cast<std::size_t>(Blk::Orderer)];
+    const Block& other = m_blocks[static_cast<std::size_t>(Blk::Other)];
+    auto located = [](const Block& b) { return b.has(Kind::Zip) || b.has(Kind::Address); };
+    if (recipient.has(Kind::SameAs) && !located(recipient)) {
+        if (!recipient.has(Kind::Name))
+            return orderer;
+        Block merged;
+        for (const Item& i : orderer.items)
+            if (i.kind != Kind::Name && i.kind != Kind::Company)
+                merged.items.push_back(i);
+        for (const Item& i : recipient.items)
+            if (i.kind == Kind::Name)
+                merged.items.push_back(i);
+        return merged;
+    }
+    if (recipient.has(Kind::Name) && !located(recipient) && located(none)) {
+        // "お届け先名：…" after an address without a heading: one recipient, told in two parts.
+        Block merged = none;
+        for (Item i : recipient.items) {
+            if (i.kind == Kind::Name)
+                i.score += kLabelled;
+            merged.items.push_back(std::move(i));
+        }
+        return merged;
+    }
+    if (located(recipient) || recipient.has(Kind::Name))
+        return recipient;
+    if (located(none))
+        return none;
+    if (!orderer.items.empty())
+        return orderer;
+    if (!none.items.empty())
+        return none;
+    return other;
+}
+
+std::string toSjis(V text) {
+    std::string utf8;
+    for (char16_t c : text)
+        cp932::appendUtf8(utf8, c);
+    return cp932::fromUtf8Lossy(utf8, nullptr);
+}
+
+OrderReading Reader::finish() {
+    Block b = chosen();
+    // "…4-1" / "新さっぽろアークシティ" / "デュオ2": a line between two lines of the address, the
+    // lower one not starting a new address, is a building's name, not a person's.
+    for (std::size_t k = 1; k + 1 < b.items.size(); ++k) {
+        Item& i = b.items[k];
+        const Item& prev = b.items[k - 1];
+        const Item& next = b.items[k + 1];
+        if (i.kind == Kind::Name && i.score < kHonorific && !i.onchu &&
+            prev.kind == Kind::Address && prev.line == i.line - 1 && next.kind == Kind::Address &&
+            next.line == i.line + 1 && !isAddressLike(next.text.key)) {
+            i.kind = Kind::Address;
+            i.building = true;
+        }
+    }
+    U16 zip, tel, add1, name, prefecture;
+    std::vector<U16> add2;
+    // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
+    std::vector<U16> regions;
+    bool complete = false;
+    for (const Item& i : b.items) {
+        if (i.kind == Kind::Zip && zip.empty())
+            zip = i.text.raw;
+        if (i.kind == Kind::Tel && tel.empty())
+            tel = i.text.raw;
+        if (i.kind != Kind::Address)
+            continue;
+        // A prefecture on a line of its own goes in front, wherever it stood.
+        if (std::find(kPrefectures.begin(), kPrefectures.end(), V(i.text.key)) !=
+            kPrefectures.end()) {
+            if (prefecture.empty())
+                prefecture = i.text.raw;
+            continue;
+        }
+        if (complete && isRegion(i.text.key) && !namesPlace(makeText(add1).key)) {
+            for (const auto& [tb, te] : tokens(i.text.raw))
+                regions.push_back(i.text.raw.substr(tb, te - tb));
+            continue;
+        }
+        if (complete || i.building) {
+            add2.push_back(i.text.raw);
+            continue;
+        }
+        const StreetSplit s = splitStreet(i.text.key);
+        if (!s.street) {
+            // A building named before its street, as abroad, is still the second line.
+            if (add1.empty() && isBuildingLine(i.text.key) && !isAddressLike(i.text.key))
+                add2.push_back(i.text.raw);
+            else
+                add1 += i.text.raw;
+            continue;
+        }
+        // "ハイム中町 201 中町1-2-3 厚木市 神奈川県": one line told as abroad.
+        Text head = i.text.sub(0, s.headEnd);
+        const Text before = trimmed(i.text.sub(0, s.streetStart));
+        if (add1.empty() && before.size() > 0 && isBuildingLine(before.key) &&
+            !isAddressLike(before.key)) {
+            add2.push_back(before.raw);
+            head = i.text.sub(s.streetStart, s.headEnd - s.streetStart);
+        }
+        add1 += trimmed(head).raw;
+        complete = true;
+        if (s.tailStart == npos)
+            continue;
+        const Text tail = trimmed(i.text.sub(s.tailStart));
+        if (isRegion(tail.key) && !namesPlace(makeText(add1).key))
+            for (const auto& [tb, te] : tokens(tail.raw))
+                regions.push_back(tail.raw.substr(tb, te - tb));
+        else
+            add2.push_back(tail.raw);
+    }
+
+    // Told from the smallest place up; written from the prefecture down.
+    for (const U16& r : regions)
+        add1.insert(0, r);
+    if (!prefecture.empty() && !startsWithPrefecture(makeText(add1).key))
+        add1 = prefecture + add1;
+
+    // The name: a label's first, then one with 様, then the line standing by the address.
+    std::vector<int> clusterParas;
+    for (const Item& i : b.items)
+        if (i.kind == Kind::Zip || i.kind == Kind::Address || i.kind == Kind::Tel)
+            clusterParas.push_back(i.para);
+    const Item* best = nullptr;
+    int bestScore = 0;
+    for (const Item& i : b.items) {
+        if (i.kind != Kind::Name)
+            continue;
+        int score = i.score;
+        const bool byTheAddress =
+            std::find(clusterParas.begin(), clusterParas.end(), i.para) != clusterParas.end();
+        // by the address a line is likelier the name, still not above one with 様
+        if (score < kHonorific && byTheAddress)
+            score = std::min(score + 20, kHonorific - 1);
+        // "佐藤様" heading a mail greets its reader; the name by the address is the recipient.
+        if (score >= kHonorific && score < kLabelled && !byTheAddress && !clusterParas.empty())
+            score = kAside;
+        if (score > bestScore) {
+            best = &i;
+            bestScore = score;
+        }
+    }
+    // A company or office with no person named is the recipient itself.
+    if (!best)
+        for (const Item& i : b.items)
+            if (i.kind == Kind::Company && name.empty())
+                name = cleanName(i.text);
+    if (best) {
+        name = cleanName(best->text);
+        // A family name alone on the line above a given name: "山田" / "太郎 様" is one name.
+        const auto shortKanji = [](V k) {
+            return !k.empty() && k.size() <= 4 && std::all_of(k.begin(), k.end(), isKanji);
+        };
+        // a given name may be written in hiragana: "佐々木" / "ひろみ"
+        const auto shortHiragana = [](V k) {
+            return !k.empty() && k.size() <= 5 && std::all_of(k.begin(), k.end(), [](char16_t c) {
+                return c >= 0x3041 && c <= 0x3096;
+            });
+        };
+        for (const Item& i : b.items) {
+            if (i.kind != Kind::Name || i.para != best->para || !shortKanji(name))
+                continue;
+            const U16 other = cleanName(i.text);
+            if (i.line == best->line - 1 && shortKanji(other))
+                name = other + u' ' + name;
+            else if (i.line == best->line + 1 && honorificLength(best->text.key) == 0 &&
+                     (shortKanji(other) || shortHiragana(other)))
+                name += u' ' + other;
+        }
+        U16 prefix;
+        for (const Item& i : b.items) {
+            const bool company = i.kind == Kind::Company || (i.kind == Kind::Name && i.onchu);
+            if (!company || &i == best)
+                continue;
+            const bool near = (i.kind == Kind::Company && i.score >= kLabelled) ||
+                              (i.para == best->para &&
+                               (i.line < best->line || (i.line == best->line && &i < best)));
+            if (!near || contains(name, i.text.raw))
+                continue;
+            prefix += cleanName(i.text);
+            prefix += u' ';
+        }
+        name = prefix + name;
+    }
+
+    U16 add2Text;
+    for (const U16& a : add2) {
+        if (!add2Text.empty())
+            add2Text += u' ';
+        add2Text += a;
+    }
+
+    OrderReading r;
+    r.fields.zip = toSjis(zip);
+    r.fields.add1 = toSjis(add1);
+    r.fields.add2 = toSjis(add2Text);
+    r.fields.name = toSjis(name);
+    r.fields.tel = toSjis(tel);
+    if (zip.empty())
+        r.missing.push_back(MissingField::Zip);
+    if (add1.empty() && add2Text.empty())
+        r.missing.push_back(MissingField::Address);
+    if (name.empty())
+        r.missing.push_back(MissingField::Name);
+    if (tel.empty())
+        r.missing.push_back(MissingField::Tel);
+    return r;
+}
+
+} // namespace transfer::reader

@@ -1,0 +1,94 @@
+#pragma once
+// The reader's state while it goes through a text line by line: the blocks (recipient,
+// orderer, unnamed, someone else) and what each holds. lines.cpp tells what a line is,
+// blocks.cpp puts its values into a block, assembly.cpp chooses a block and writes the fields.
+#include "reader/text.h"
+#include "reader/vocabulary.h"
+#include "transfer/order_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace transfer::reader {
+
+enum class Kind : std::uint8_t { Zip, Tel, Name, Address, Company, SameAs };
+
+struct Item {
+    Kind kind;
+    Text text;
+    int score = 0;
+    int para = 0;
+    int line = 0;
+    bool building = false; // an address piece that goes to the second line
+    bool onchu = false;    // a name with 御中: a company or office
+};
+
+struct Block {
+    std::vector<Item> items;
+    bool addrStarted = false;
+    bool addrComplete = false;
+    int lastAddrLine = -10;
+    int lastAddrPiece = -10;
+    bool closed = false;      // its record is complete; what follows is another party's
+    int placePara = -1;       // the paragraph of its last postal code or address
+    bool placeNamed = false;  // its address names a municipality or prefecture
+    bool streetFirst = false; // the street number came before any of them, as abroad
+
+    bool has(Kind k) const {
+        return std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.kind == k; });
+    }
+};
+
+inline constexpr int kLabelled = 100;
+inline constexpr int kHonorific = 90;
+inline constexpr int kBlockLabelled = 80;
+inline constexpr int kUnlabelled = 40;
+inline constexpr int kKana = 10;
+inline constexpr int kAside = 50; // a name with 様 away from the address
+
+class Reader {
+public:
+    void feed(V line);
+    OrderReading finish();
+
+private:
+    Block& block(Blk b) { return m_blocks[static_cast<std::size_t>(b)]; }
+    void add(Blk b, Item item);
+    void push(Blk b, Item item);
+    Blk route(Blk b, Kind kind, const Text& t, bool building);
+    void addAddress(Blk b, const Text& t, bool building);
+    void feedCells(const std::vector<Text>& cells);
+    bool blockColumns(const std::vector<Text>& all, const std::vector<Text>& cells);
+    void feedCore(const Text& line);
+    void labelled(Blk b, Fld f, const Text& value, bool fromHeader);
+    void unlabelled(Blk b, const Text& value, int nameScore);
+    void piece(Blk b, const Text& p, int nameScore);
+    bool takeZip(Blk b, Text& p);
+    bool header(const Text& core);
+    void sentence(const Text& line);
+    Block chosen() const;
+
+    std::array<Block, 4> m_blocks;
+    Blk m_current = Blk::None;
+    int m_para = 0;
+    int m_line = 0;
+    int m_piece = 0; // pieces of values looked at, to tell what stood right before
+    Fld m_pending = Fld::None;
+    bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line
+    Blk m_pendingBlk = Blk::None;
+    std::vector<Label> m_columns;    // header row of a spreadsheet copy
+    std::vector<Blk> m_blockColumns; // blocks side by side, one column each
+};
+
+// A row split into its cells, trimmed, without the quotes round a cell; a separator inside
+// quotes is part of the cell. Commas that group thousands do not split.
+std::vector<Text> splitCells(const Text& line, char16_t sep);
+
+// The text with [begin, end) replaced by one space.
+Text cut(const Text& t, std::size_t begin, std::size_t end);
+
+std::string toSjis(V text);
+
+} // namespace transfer::reader

@@ -1,0 +1,76 @@
+#include "reader/text.h"
+
+namespace transfer::reader {
+
+char16_t fold(char16_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return static_cast<char16_t>(c - 0xFEE0);
+    switch (c) {
+    case 0x3000:
+    case u'\t':
+        return u' ';
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
+    case 0xFE63:
+    case 0x2043:
+        return u'-';
+    default:
+        return c;
+    }
+}
+
+Text makeText(V raw) {
+    Text t{U16(raw), U16(raw)};
+    for (char16_t& c : t.key)
+        c = fold(c);
+    for (std::size_t i = 1; i + 1 < t.key.size(); ++i)
+        if ((t.key[i] == u'ー' || t.key[i] == u'ｰ') && isDigit(t.key[i - 1]) &&
+            isDigit(t.key[i + 1]))
+            t.key[i] = u'-';
+    return t;
+}
+
+Text trimmed(const Text& t) {
+    std::size_t b = 0, e = t.size();
+    while (b < e && isSpace(t.key[b]))
+        ++b;
+    while (e > b && isSpace(t.key[e - 1]))
+        --e;
+    return t.sub(b, e - b);
+}
+
+bool contains(V s, V w) {
+    return s.find(w) != V::npos;
+}
+
+bool hasDigit(V s) {
+    return std::any_of(s.begin(), s.end(), isDigit);
+}
+
+bool hasLetter(V s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char16_t c) { return isKanji(c) || isKana(c) || isLatin(c); });
+}
+
+// Spaces inside a value, as [begin, end) runs of non-space characters.
+std::vector<std::pair<std::size_t, std::size_t>> tokens(V key) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    std::size_t i = 0;
+    while (i < key.size()) {
+        while (i < key.size() && isSpace(key[i]))
+            ++i;
+        const std::size_t b = i;
+        while (i < key.size() && !isSpace(key[i]))
+            ++i;
+        if (i > b)
+            out.emplace_back(b, i);
+    }
+    return out;
+}
+
+} // namespace transfer::reader

@@ -1,0 +1,30 @@
+// A name as the slip wants it: no honorific, no reading, no word saying who the person is.
+#include "reader/names.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfer::reader;
+
+TEST(ReaderNames, CleanedAsWrittenOnTheSlip) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* name;
+    } cases[] = {
+        {u"山田 太郎 様", u"山田 太郎"},
+        {u"山田太郎（ヤマダ タロウ）さま", u"山田太郎"},
+        {u"株式会社ミヤコ商事 御中", u"株式会社ミヤコ商事"},
+        {u"総務部 ご担当 小西 様", u"総務部 小西"},
+        {u"(株)サクラ", u"(株)サクラ"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(cleanName(makeText(c.text)) == c.name) << static_cast<int>(&c - cases);
+}
+
+TEST(ReaderNames, NamesAndCompanies) {
+    EXPECT_TRUE(isNameLike(u"山田 太郎"));
+    EXPECT_FALSE(isNameLike(u"東京都港区"));
+    EXPECT_FALSE(isNameLike(u"芝公園4-2-8"));
+    EXPECT_TRUE(isCompanyLike(u"株式会社オーシャンリンク"));
+    EXPECT_TRUE(isCompanyLike(u"経営企画部"));
+    EXPECT_FALSE(isCompanyLike(u"山田 太郎"));
+}

@@ -1,0 +1,62 @@
+// Postal codes and telephone numbers in the forms they are typed, and the numbers that are
+// neither.
+#include "reader/numbers.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfer::reader;
+
+TEST(ReaderNumbers, PostalCodes) {
+    struct Case {
+        const char16_t* text;
+        bool anywhere;
+        const char16_t* zip; // nullptr: none
+    } cases[] = {
+        {u"〒105-0011 東京都港区", false, u"105-0011"},
+        {u"〒 1050011", false, u"105-0011"},
+        {u"105 - 0011", false, u"105-0011"},
+        {u"東京都港区 105-0011", false, nullptr}, // only after 〒 or at the start
+        {u"東京都港区 105-0011", true, u"105-0011"},
+        {u"090 1234 5678", false, nullptr}, // a telephone grouped by spaces
+        {u"1050011-2", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        const auto f = findZip(makeText(c.text).key, c.anywhere);
+        ASSERT_EQ(f.has_value(), c.zip != nullptr);
+        if (f) {
+            EXPECT_TRUE(f->value == c.zip);
+        }
+    }
+}
+
+TEST(ReaderNumbers, Telephones) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* tel; // nullptr: none
+    } cases[] = {
+        {u"TEL 03-1234-5678", u"03-1234-5678"},
+        {u"(03)1234-5678", u"03-1234-5678"},
+        {u"+81 90-1234-5678", u"090-1234-5678"},
+        {u"09012345678", u"09012345678"},
+        {u"0120.12.3456", u"0120-12-3456"},
+        {u"注文番号 012345678901", nullptr}, // twelve digits
+        {u"105-0011", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        const auto f = findPhone(makeText(c.text).key);
+        ASSERT_EQ(f.has_value(), c.tel != nullptr);
+        if (f) {
+            EXPECT_TRUE(f->value == c.tel);
+        }
+    }
+}
+
+TEST(ReaderNumbers, NoiseAPersonSkips) {
+    for (const char16_t* s : {u"合計 ¥5,400", u"2026/12/10(木)", u"数量：2",
+                              u"ありがとうございました。", u"12月20日", u"3,300"})
+        EXPECT_TRUE(isNoise(makeText(s).key)) << static_cast<int>(s[0]);
+    for (const char16_t* s : {u"東京都港区芝公園4-2-8", u"山田 太郎", u"コーポ芝 201"})
+        EXPECT_FALSE(isNoise(makeText(s).key));
+}

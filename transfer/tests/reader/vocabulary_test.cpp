@@ -1,0 +1,58 @@
+// Labels: which block and which field a label names, whatever brackets and fillers stand round
+// its words.
+#include "reader/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfer::reader;
+
+TEST(ReaderVocabulary, LabelsNameTheirBlockAndField) {
+    struct Case {
+        const char16_t* label;
+        Blk blk;
+        Fld fld;
+    } cases[] = {
+        {u"お届け先", Blk::Recipient, Fld::None},
+        {u"【お届け先】お名前", Blk::Recipient, Fld::Name},
+        {u"ご注文者の電話番号", Blk::Orderer, Fld::Tel},
+        {u"shipto", Blk::Recipient, Fld::None},
+        {u"お名前(フリガナ)", Blk::None, Fld::Kana},
+        {u"郵便番号", Blk::None, Fld::Zip},
+        {u"建物名", Blk::None, Fld::Building},
+        {u"商品名", Blk::None, Fld::Ignore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        Label l;
+        const U16 k = labelKey(c.label);
+        EXPECT_EQ(chainLabel(k, l), k.size());
+        EXPECT_EQ(l.blk, c.blk);
+        EXPECT_EQ(l.fld, c.fld);
+    }
+}
+
+// A label that stood before a colon is read by the words it holds.
+TEST(ReaderVocabulary, LenientLabelsFindTheirWords) {
+    struct Case {
+        const char16_t* label;
+        Blk blk;
+        Fld fld;
+    } cases[] = {
+        {u"お届け先ご住所1", Blk::Recipient, Fld::Address},
+        {u"送付先電話番号", Blk::Recipient, Fld::Tel},
+        {u"ご依頼主氏名", Blk::Orderer, Fld::Name},
+        {u"配送希望日", Blk::None, Fld::Ignore},
+        {u"ショップ名", Blk::None, Fld::Ignore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        const Label l = lenientLabel(labelKey(c.label));
+        EXPECT_EQ(l.blk, c.blk);
+        EXPECT_EQ(l.fld, c.fld);
+    }
+}
+
+TEST(ReaderVocabulary, FormMarksLeaveTheLabel) {
+    for (const char16_t* s : {u"お名前 ( 必須 )", u"【必須】お名前", u"お名前※"})
+        EXPECT_TRUE(withoutFormMarks(makeText(s)).raw == u"お名前");
+}
