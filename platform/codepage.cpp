@@ -228,6 +228,8 @@ char32_t mapLookAlike(char32_t ch) {
         return 0xFFE5; // YEN SIGN -> FULLWIDTH YEN SIGN (0x818F)
     case 0x00A6:
         return 0xFFE4; // BROKEN BAR (0xFA55)
+    case 0x5DFF:
+        return 0x5E02; // 巿 (with the stroke through) -> 市, as it is typed for it in addresses
     case 0x2011:       // NON-BREAKING HYPHEN
     case 0x2012:       // FIGURE DASH
     case 0x2013:       // EN DASH

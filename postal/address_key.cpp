@@ -2,19 +2,64 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace postal {
 namespace {
 
-using Code = std::uint16_t; // one two-byte CP932 character
+// One character: a single byte as it is, a two-byte CP932 character as lead << 8 | trail.
+using Code = std::uint16_t;
 
 Code codeOf(const char* utf8) {
     const std::string s = cp932::fromUtf8(utf8);
+    if (s.size() == 1)
+        return static_cast<unsigned char>(s[0]);
     return static_cast<Code>((static_cast<unsigned char>(s[0]) << 8) |
                              static_cast<unsigned char>(s[1]));
 }
+
+std::vector<Code> codesOf(const char* utf8) {
+    const std::string s = cp932::fromUtf8(utf8);
+    std::vector<Code> out;
+    for (std::size_t i = 0; i < s.size(); i += cp932::charLength(s, i))
+        out.push_back(cp932::charLength(s, i) == 1
+                          ? static_cast<Code>(static_cast<unsigned char>(s[i]))
+                          : static_cast<Code>((static_cast<unsigned char>(s[i]) << 8) |
+                                              static_cast<unsigned char>(s[i + 1])));
+    return out;
+}
+
+// Variant and old forms of a kanji, each with the form the dictionary writes. The old/new pairs
+// are those of SKK-JISYO.itaiji (public domain, in the skkdic-extra package) that occur in
+// place names; the IBM extension kanji of code page 932 (髙 﨑 塚 濵 德 …) go to their JIS X 0208
+// form, as Unicode's compatibility mappings give it; 舟 and 船 are both written for the same
+// towns (一之船入町). Only the characters code page 932 holds: the rest never reach a key.
+constexpr std::pair<const char*, const char*> kVariants[] = {
+    {"髙", "高"}, {"﨑", "崎"}, {"嵜", "崎"}, {"碕", "崎"}, {"邊", "辺"}, {"邉", "辺"},
+    {"濵", "浜"}, {"濱", "浜"}, {"塚", "塚"}, {"德", "徳"}, {"冨", "富"}, {"龍", "竜"},
+    {"澤", "沢"}, {"櫻", "桜"}, {"廣", "広"}, {"國", "国"}, {"萬", "万"}, {"藏", "蔵"},
+    {"壽", "寿"}, {"條", "条"}, {"淺", "浅"}, {"眞", "真"}, {"黑", "黒"}, {"嶋", "島"},
+    {"嶌", "島"}, {"峯", "峰"}, {"埜", "野"}, {"舩", "船"}, {"舟", "船"}, {"籠", "篭"},
+    {"淵", "渕"}, {"渊", "渕"}, {"澁", "渋"}, {"瀧", "滝"}, {"莊", "荘"}, {"桒", "桑"},
+    {"舘", "館"}, {"惠", "恵"}, {"曾", "曽"}, {"檜", "桧"}, {"栁", "柳"}, {"遙", "遥"},
+    {"穗", "穂"}, {"彌", "弥"}, {"靜", "静"}, {"卷", "巻"}, {"乘", "乗"}, {"濟", "済"},
+    {"劍", "剣"}, {"兒", "児"}, {"關", "関"}, {"圓", "円"}, {"會", "会"}, {"縣", "県"},
+    {"驛", "駅"}, {"鐵", "鉄"}, {"學", "学"}, {"當", "当"}, {"實", "実"}, {"齋", "斎"},
+    {"邨", "村"}, {"巖", "巌"}, {"嶽", "岳"}, {"榮", "栄"}, {"增", "増"}, {"稻", "稲"},
+    {"蘆", "芦"}, {"鰺", "鯵"}, {"槇", "槙"}, {"籔", "薮"}, {"藪", "薮"}, {"冲", "沖"},
+    {"凉", "涼"}, {"寳", "宝"}, {"寶", "宝"}, {"靏", "鶴"}, {"鷄", "鶏"}, {"蠣", "蛎"},
+    {"礒", "磯"}, {"鹽", "塩"}, {"瀨", "瀬"}, {"晄", "晃"},
+};
+
+// A street prefix of Kyoto: "河原町通二条下ル" before the town tells the way to it. The
+// dictionary writes some towns with one and some without, people likewise.
+constexpr const char* kStreetMarks[] = {"上ル",   "上る",   "上がる", "下ル",   "下る",
+                                        "下がる", "東入ル", "東入る", "西入ル", "西入る"};
+// Bare 東入/西入 also begin town names (東入部, 西入町): a street prefix only after a street (通).
+constexpr const char* kBareStreetMarks[] = {"東入", "西入"};
 
 // The characters the key treats specially, taken from their UTF-8 spelling once.
 struct Chars {
@@ -24,14 +69,33 @@ struct Chars {
     Code lowerA = codeOf("ａ"), lowerZ = codeOf("ｚ");
     std::array<Code, 4> hyphens{codeOf("－"), codeOf("‐"), codeOf("―"), codeOf("−")};
     Code longVowel = codeOf("ー");
-    std::array<Code, 4> ke{codeOf("ヶ"), codeOf("ケ"), codeOf("が"), codeOf("ヵ")};
+    std::array<Code, 5> ke{codeOf("ケ"), codeOf("ヶ"), codeOf("が"), codeOf("ガ"), codeOf("ヵ")};
     std::array<Code, 3> no{codeOf("の"), codeOf("之"), codeOf("ノ")};
     Code dai = codeOf("大"), aza = codeOf("字");
+    Code chou = codeOf("丁"), me = codeOf("目");
+    Code ku = codeOf("区"), shi = codeOf("市"), tori = codeOf("通");
+    Code gun = codeOf("郡");
+    std::vector<Code> yoichi = codesOf("余市"); // the one county whose name holds 市
+    // Cities whose name holds 郡 after its first character: no county.
+    std::array<std::vector<Code>, 3> gunCities{codesOf("蒲郡市"), codesOf("小郡市"),
+                                               codesOf("大和郡山市")};
     // 〇 一 … 九 as 0 … 9, then 十 百 千.
     std::array<Code, 10> kanjiDigits{codeOf("〇"), codeOf("一"), codeOf("二"), codeOf("三"),
                                      codeOf("四"), codeOf("五"), codeOf("六"), codeOf("七"),
                                      codeOf("八"), codeOf("九")};
     std::array<Code, 3> kanjiUnits{codeOf("十"), codeOf("百"), codeOf("千")};
+    std::vector<std::pair<Code, Code>> variants; // sorted by the variant
+    std::vector<std::vector<Code>> streetMarks, bareStreetMarks;
+
+    Chars() {
+        for (const auto& [variant, usual] : kVariants)
+            variants.emplace_back(codeOf(variant), codeOf(usual));
+        std::sort(variants.begin(), variants.end());
+        for (const char* m : kStreetMarks)
+            streetMarks.push_back(codesOf(m));
+        for (const char* m : kBareStreetMarks)
+            bareStreetMarks.push_back(codesOf(m));
+    }
 };
 
 const Chars& chars() {
@@ -40,17 +104,12 @@ const Chars& chars() {
 }
 
 template <std::size_t N> bool isOneOf(Code c, const std::array<Code, N>& set) {
-    for (Code x : set)
-        if (x == c)
-            return true;
-    return false;
+    return std::find(set.begin(), set.end(), c) != set.end();
 }
 
 int kanjiDigit(const Chars& k, Code c) {
-    for (int i = 0; i < 10; ++i)
-        if (k.kanjiDigits[i] == c)
-            return i;
-    return -1;
+    const auto it = std::find(k.kanjiDigits.begin(), k.kanjiDigits.end(), c);
+    return it == k.kanjiDigits.end() ? -1 : static_cast<int>(it - k.kanjiDigits.begin());
 }
 
 int kanjiUnit(const Chars& k, Code c) {
@@ -61,9 +120,77 @@ int kanjiUnit(const Chars& k, Code c) {
     return 0;
 }
 
+Code usualForm(const Chars& k, Code c) {
+    const auto it =
+        std::lower_bound(k.variants.begin(), k.variants.end(), std::pair<Code, Code>{c, 0});
+    return it != k.variants.end() && it->first == c ? it->second : c;
+}
+
 void putCode(std::string& out, Code c) {
-    out += static_cast<char>(c >> 8);
+    if (c > 0xFF)
+        out += static_cast<char>(c >> 8);
     out += static_cast<char>(c & 0xFF);
+}
+
+std::vector<Code> decode(std::string_view s) {
+    std::vector<Code> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (cp932::charLength(s, i) == 1) {
+            out.push_back(b0);
+            ++i;
+        } else {
+            out.push_back(static_cast<Code>((b0 << 8) | static_cast<unsigned char>(s[i + 1])));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+bool startsWithAt(const std::vector<Code>& s, std::size_t at, const std::vector<Code>& word) {
+    return at + word.size() <= s.size() && std::equal(word.begin(), word.end(), s.begin() + at);
+}
+
+// Leaves out a Kyoto street prefix: from the ward (or the city, or the start) to the end of the
+// last street mark.
+void dropStreetPrefix(const Chars& k, std::vector<Code>& s) {
+    std::size_t markEnd = 0, markStart = 0;
+    bool bare = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        for (const auto& m : k.streetMarks)
+            if (startsWithAt(s, i, m) && i + m.size() >= markEnd) {
+                markStart = i;
+                markEnd = i + m.size();
+                bare = false;
+            }
+        for (const auto& m : k.bareStreetMarks)
+            if (startsWithAt(s, i, m) && i + m.size() > markEnd) {
+                markStart = i;
+                markEnd = i + m.size();
+                bare = true;
+            }
+    }
+    if (markEnd == 0)
+        return;
+    std::size_t from = 0;
+    for (std::size_t i = markStart; i-- > 0;)
+        if (s[i] == k.ku) {
+            from = i + 1;
+            break;
+        }
+    if (from == 0)
+        for (std::size_t i = markStart; i-- > 0;)
+            if (s[i] == k.shi) {
+                from = i + 1;
+                break;
+            }
+    if (bare && std::find(s.begin() + static_cast<std::ptrdiff_t>(from),
+                          s.begin() + static_cast<std::ptrdiff_t>(markStart),
+                          k.tori) == s.begin() + static_cast<std::ptrdiff_t>(markStart))
+        return;
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
+            s.begin() + static_cast<std::ptrdiff_t>(markEnd));
 }
 
 const char* const kPrefectures[] = {
@@ -74,19 +201,64 @@ const char* const kPrefectures[] = {
     "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県",   "高知県", "福岡県",
     "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
 
+struct PrefectureName {
+    std::string full;   // CP932
+    std::string short_; // without 都/府/県; empty for 北海道, which is not written without 道
+};
+
+const std::vector<PrefectureName>& prefectureNames() {
+    static const std::vector<PrefectureName> names = [] {
+        std::vector<PrefectureName> v;
+        for (const char* p : kPrefectures) {
+            const std::string full = cp932::fromUtf8(p);
+            const std::string_view last(full.data() + full.size() - 2, 2);
+            const bool suffixed = last == cp932::fromUtf8("都") || last == cp932::fromUtf8("府") ||
+                                  last == cp932::fromUtf8("県");
+            v.push_back({full, suffixed ? full.substr(0, full.size() - 2) : std::string()});
+        }
+        return v;
+    }();
+    return names;
+}
+
 } // namespace
 
 std::size_t prefectureLength(std::string_view sjis) {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> v;
-        for (const char* p : kPrefectures)
-            v.push_back(cp932::fromUtf8(p));
-        return v;
-    }();
-    for (const std::string& name : names)
-        if (sjis.starts_with(name))
-            return name.size();
+    for (const PrefectureName& p : prefectureNames())
+        if (sjis.starts_with(p.full))
+            return p.full.size();
     return 0;
+}
+
+Prefecture prefectureAt(std::string_view sjis) {
+    for (const PrefectureName& p : prefectureNames())
+        if (sjis.starts_with(p.full))
+            return {p.full, p.full.size(), false};
+    for (const PrefectureName& p : prefectureNames())
+        if (!p.short_.empty() && sjis.starts_with(p.short_))
+            return {p.full, p.short_.size(), true};
+    return {};
+}
+
+std::size_t countyLength(std::string_view sjis) {
+    const Chars& k = chars();
+    const std::vector<Code> s = decode(sjis.substr(0, 12)); // a county has at most 4 characters
+    const auto gun = std::find(s.begin(), s.end(), k.gun);
+    const auto n = gun - s.begin();
+    if (gun == s.end() || n < 1 || n > 4)
+        return 0;
+    const std::vector<Code> name(s.begin(), gun);
+    if ((std::find(name.begin(), name.end(), k.shi) != name.end() && name != k.yoichi) ||
+        std::find(name.begin(), name.end(), k.ku) != name.end())
+        return 0;
+    const std::vector<Code> whole = decode(sjis.substr(0, 20));
+    for (const auto& city : k.gunCities)
+        if (startsWithAt(whole, 0, city))
+            return 0;
+    std::size_t bytes = 0;
+    for (auto it = s.begin(); it <= gun; ++it)
+        bytes += *it > 0xFF ? 2 : 1;
+    return bytes;
 }
 
 std::string_view trimLeft(std::string_view sjis) {
@@ -106,87 +278,128 @@ std::string_view trimLeft(std::string_view sjis) {
 
 std::string addressKey(std::string_view sjis) {
     std::string out;
-    out.reserve(sjis.size());
+    out.reserve(sjis.size() + 8);
     appendAddressKey(sjis, out);
     return out;
 }
 
-void appendAddressKey(std::string_view s, std::string& out) {
+void appendAddressKey(std::string_view text, std::string& out) {
     const Chars& k = chars();
-    // A run of kanji numbers: read as "二十九" = 29 when it has units, else digit by digit.
+    std::vector<Code> s = decode(text);
+    dropStreetPrefix(k, s);
+
+    // The number being read: half-width digits, full-width digits or kanji. Kanji are read as
+    // "二十九" = 29 when they have units, else digit by digit ("二〇" = 20).
+    enum class Kind { None, Half, Full, Kanji } kind = Kind::None;
+    std::string digits;
     long total = 0, current = 0;
-    bool inNumber = false, hasUnit = false;
-    std::string positional;
+    bool hasUnit = false;
     auto endNumber = [&] {
-        if (!inNumber)
+        if (kind == Kind::None)
             return;
-        out += hasUnit ? std::to_string(total + current) : positional;
+        if (kind == Kind::Kanji && hasUnit)
+            digits = std::to_string(total + current);
+        const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+        out.append(digits, zeros);
+        out += kNumberEnd;
+        kind = Kind::None;
+        digits.clear();
         total = current = 0;
-        inNumber = hasUnit = false;
-        positional.clear();
+        hasUnit = false;
+    };
+    auto digit = [&](Kind k2, int d) {
+        if (kind != k2)
+            endNumber();
+        kind = k2;
+        digits += static_cast<char>('0' + d);
     };
 
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        if (!cp932::isLeadByte(b0) || i + 1 >= s.size()) {
-            endNumber();
-            ++i;
-            if (b0 == ' ' || b0 == '\t')
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const Code c = s[i];
+        if (c < 0x80) {
+            if (c >= '0' && c <= '9') {
+                digit(Kind::Half, c - '0');
                 continue;
-            if (b0 >= 'a' && b0 <= 'z')
-                out += static_cast<char>(b0 - 'a' + 'A');
-            else
-                out += static_cast<char>(b0);
+            }
+            endNumber();
+            if (c <= ' ' || c == 0x7F)
+                continue; // blanks and control characters
+            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
             continue;
         }
-        const Code c = static_cast<Code>((b0 << 8) | static_cast<unsigned char>(s[i + 1]));
-        i += 2;
-
+        if (c >= k.digit0 && c <= k.digit9) {
+            digit(Kind::Full, c - k.digit0);
+            continue;
+        }
         if (const int d = kanjiDigit(k, c); d >= 0) {
-            inNumber = true;
-            current = current * 10 + d; // "二〇" positional; "二十" resets below
-            positional += static_cast<char>('0' + d);
+            digit(Kind::Kanji, d);
+            current = current * 10 + d;
             continue;
         }
         if (const int unit = kanjiUnit(k, c); unit > 0) {
-            inNumber = hasUnit = true;
+            if (kind != Kind::Kanji)
+                endNumber();
+            kind = Kind::Kanji;
+            hasUnit = true;
             total += (current == 0 ? 1 : current) * unit;
             current = 0;
             continue;
         }
+        const bool afterNumber = kind != Kind::None;
         endNumber();
 
         if (c == k.ideographicSpace)
             continue;
-        if (c >= k.digit0 && c <= k.digit9)
-            out += static_cast<char>('0' + (c - k.digit0));
-        else if (c >= k.upperA && c <= k.upperZ)
+        if (c >= k.upperA && c <= k.upperZ)
             out += static_cast<char>('A' + (c - k.upperA));
         else if (c >= k.lowerA && c <= k.lowerZ)
             out += static_cast<char>('A' + (c - k.lowerA));
-        else if (isOneOf(c, k.hyphens) ||
-                 (c == k.longVowel && !out.empty() && out.back() >= '0' && out.back() <= '9'))
+        else if (isOneOf(c, k.hyphens) || (c == k.longVowel && afterNumber))
             out += '-';
-        else if (isOneOf(c, k.ke))
+        else if (c == k.chou && afterNumber && i + 1 < s.size() && s[i + 1] == k.me) {
+            out += '-'; // "3丁目" as "3-"
+            ++i;
+        } else if (isOneOf(c, k.ke))
             putCode(out, k.ke[0]);
         else if (isOneOf(c, k.no))
             putCode(out, k.no[0]);
-        else if (c == k.dai && i + 1 < s.size() &&
-                 static_cast<Code>((static_cast<unsigned char>(s[i]) << 8) |
-                                   static_cast<unsigned char>(s[i + 1])) == k.aza)
-            i += 2; // "大字": many addresses are written with it, the dictionary mostly without
+        else if (c == k.dai && i + 1 < s.size() && s[i + 1] == k.aza)
+            ++i; // "大字": many addresses are written with it, the dictionary mostly without
         else
-            putCode(out, c);
+            putCode(out, usualForm(k, c));
     }
     endNumber();
 }
 
+std::string townKey(std::string_view town) {
+    std::string out;
+    appendTownKey(town, out);
+    return out;
+}
+
+void appendTownKey(std::string_view town, std::string& out) {
+    appendAddressKey(town.substr(countyLength(town)), out);
+}
+
+std::vector<Reading> readings(std::string_view typed) {
+    std::vector<Reading> out;
+    auto add = [&](std::string_view prefecture, std::string_view rest) {
+        rest = trimLeft(rest);
+        out.push_back({prefecture, addressKey(rest)});
+        if (const std::size_t county = countyLength(rest); county > 0)
+            out.push_back({prefecture, addressKey(trimLeft(rest.substr(county)))});
+    };
+    const std::string_view text = trimLeft(typed);
+    const Prefecture p = prefectureAt(text);
+    if (p.length > 0)
+        add(p.name, text.substr(p.length));
+    if (p.length == 0 || p.abbreviated)
+        add({}, text);
+    return out;
+}
+
 bool beginsWith(std::string_view key, std::string_view prefix) {
-    if (!key.starts_with(prefix))
-        return false;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return prefix.empty() || key.size() == prefix.size() || !digit(prefix.back()) ||
-           !digit(key[prefix.size()]);
+    return key.starts_with(prefix);
 }
 
 } // namespace postal

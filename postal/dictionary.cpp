@@ -86,7 +86,8 @@ std::vector<Place> Dictionary::lookup(std::string_view code) const {
     return out;
 }
 
-std::uint32_t Dictionary::longestTown(std::string_view prefecture, std::string_view key) const {
+std::uint32_t Dictionary::longestTown(std::string_view prefecture, std::string_view key,
+                                      std::size_t* covered) const {
     // Every character boundary of the key, longest prefix first.
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < key.size(); i += cp932::charLength(key, i))
@@ -98,8 +99,11 @@ std::uint32_t Dictionary::longestTown(std::string_view prefecture, std::string_v
         for (std::uint32_t k = m_index->firstTown(prefix); k != Index::kNone;
              k = m_index->nextTown(k)) {
             const std::string_view address = m_index->placeAt(m_index->placeOfTown(k)).address;
-            if (prefecture.empty() || address.starts_with(prefecture))
+            if (prefecture.empty() || address.starts_with(prefecture)) {
+                if (covered)
+                    *covered = prefix.size();
                 return k;
+            }
         }
     }
     return Index::kNone;
@@ -107,10 +111,20 @@ std::uint32_t Dictionary::longestTown(std::string_view prefecture, std::string_v
 
 Found Dictionary::reverse(std::string_view address) const {
     Found found;
-    std::string_view text = trimLeft(address);
-    const std::string_view prefecture = text.substr(0, prefectureLength(text));
-    text.remove_prefix(prefecture.size());
-    const std::uint32_t first = longestTown(prefecture, addressKey(text));
+    // The reading that covers most: a prefecture or county read where there is none finds a
+    // shorter town or none.
+    std::uint32_t first = Index::kNone;
+    std::size_t longest = 0;
+    std::string_view prefecture;
+    for (const Reading& r : readings(address)) {
+        std::size_t covered = 0;
+        const std::uint32_t k = longestTown(r.prefecture, r.key, &covered);
+        if (k != Index::kNone && (first == Index::kNone || covered > longest)) {
+            first = k;
+            longest = covered;
+            prefecture = r.prefecture;
+        }
+    }
     if (first == Index::kNone)
         return found;
     found.town = m_index->placeAt(m_index->placeOfTown(first)).address;
@@ -128,14 +142,14 @@ Found Dictionary::reverse(std::string_view address) const {
 
 std::string_view Dictionary::townOf(std::string_view address) const {
     const std::string_view prefecture = address.substr(0, prefectureLength(address));
-    const std::uint32_t k = longestTown(prefecture, addressKey(address.substr(prefecture.size())));
+    const std::uint32_t k = longestTown(prefecture, townKey(address.substr(prefecture.size())));
     return k == Index::kNone ? address : m_index->placeAt(m_index->placeOfTown(k)).address;
 }
 
 Agreement Dictionary::check(std::string_view code, std::string_view address) const {
     Agreement a;
     const std::string_view typedCode = trimBlanks(code);
-    std::string_view text = trimBlanks(address);
+    const std::string_view text = trimBlanks(address);
     if (typedCode.empty() || text.empty())
         return a;
     const std::optional<std::string> digits = normalizeCode(typedCode);
@@ -150,18 +164,20 @@ Agreement Dictionary::check(std::string_view code, std::string_view address) con
         a.verdict = Verdict::UnknownCode;
         return a;
     }
-    const std::string_view prefecture = text.substr(0, prefectureLength(text));
-    const std::string key = addressKey(text.substr(prefecture.size()));
+    const std::vector<Reading> typed = readings(text);
     a.verdict = Verdict::Disagree;
     for (const Place& p : a.places) {
         const std::string_view town = p.office.empty() ? p.address : townOf(p.address);
         const std::size_t townPrefecture = prefectureLength(town);
-        if (!prefecture.empty() && town.substr(0, townPrefecture) != prefecture)
-            continue;
-        if (beginsWith(key, addressKey(town.substr(townPrefecture)))) {
-            a.verdict = Verdict::Agree;
-            a.matched = town;
-            break;
+        const std::string key = townKey(town.substr(townPrefecture));
+        for (const Reading& r : typed) {
+            if (!r.prefecture.empty() && town.substr(0, townPrefecture) != r.prefecture)
+                continue;
+            if (beginsWith(r.key, key)) {
+                a.verdict = Verdict::Agree;
+                a.matched = town;
+                return a;
+            }
         }
     }
     return a;

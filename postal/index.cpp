@@ -145,7 +145,7 @@ void Index::buildIndex() {
         std::string_view address(m_text.data() + r.addressOffset, r.addressLength);
         address.remove_prefix(prefectureLength(address));
         const std::size_t offset = m_keys.size();
-        appendAddressKey(address, m_keys);
+        appendTownKey(address, m_keys);
         if (m_keys.size() == offset)
             continue;
         m_keyRecs.push_back({static_cast<std::uint32_t>(offset),

@@ -27,6 +27,7 @@ TEST(CodePage, LookAlikesMapToTheirCp932Characters) {
         {"\u00A2", "\x81\x91"s},
         {"\u00A3", "\x81\x92"s},
         {"\u00AC", "\x81\xCA"s},
+        {"\u5DFF", "\x8E\x73"s}, // 巿 as 市
         // Dashes Shift-JIS cannot hold become "－", the Unicode spaces a blank.
         {"03\u20131234\u20115678", "03\x81\x7C"
                                    "1234\x81\x7C"

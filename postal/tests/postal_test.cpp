@@ -164,3 +164,104 @@ TEST(PostalCheck, AllowsTheUsualVariationsAndNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+// Real towns in the installed files' format, written here as people write them.
+const postal::Dictionary& forms() {
+    static const auto dict = postal::Dictionary::load({POSTAL_FIXTURES "/forms.zipcode"});
+    return *dict;
+}
+
+TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
+    using V = postal::Verdict;
+    const struct {
+        const char* code;
+        const char* address;
+        V verdict;
+    } cases[] = {
+        // A town ending in a number, the block number written right after it.
+        {"329-3132", "栃木県那須塩原市北弥六1-2-3", V::Agree},
+        {"329-3132", "那須塩原市北弥六 1-2-3", V::Agree},
+        {"689-3537", "米子市古豊千1-2-3", V::Agree},
+        {"917-0236", "福井県小浜市三分一１２", V::Agree},
+        {"061-0602", "北海道樺戸郡浦臼町鶴沼第２1-2-3", V::Agree},
+        {"061-0602", "浦臼町鶴沼第2 1-2-3", V::Agree},
+        {"329-3132", "那須塩原市北弥六十1", V::Disagree}, // 六十 is one number
+        {"061-0601", "浦臼町鶴沼第2 1-2-3", V::Disagree},
+        {"917-0236", "新潟県上越市頸城区下三分一1", V::Disagree},
+        {"942-0143", "小浜市三分一1", V::Disagree},
+        // The county, the prefecture or its 都/府/県 left out.
+        {"649-3503", "串本町串本1234", V::Agree},
+        {"649-3503", "和歌山県串本町串本1234", V::Agree},
+        {"649-3503", "東牟婁郡串本町串本1234", V::Agree},
+        {"049-4501", "せたな町北檜山区北檜山123", V::Agree},
+        {"046-0003", "余市町黒川町1丁目", V::Agree},
+        {"025-0014", "岩手花巻市高松1-2", V::Agree},
+        {"640-8156", "和歌山和歌山市七番丁1", V::Agree},
+        {"649-3501", "串本町串本1234", V::Disagree},  // the neighbouring town
+        {"025-0014", "秋田花巻市高松1", V::Disagree}, // another prefecture
+        {"025-0014", "宮城県花巻市高松1", V::Disagree},
+        {"025-0014", "群馬県高崎市高松町1", V::Disagree}, // the same name elsewhere
+        {"370-0829", "花巻市高松1", V::Disagree},
+        // Cities and towns whose name holds 郡 are no county.
+        {"963-8024", "郡山市朝日1", V::Agree},
+        {"639-1160", "大和郡山市北郡山町1", V::Agree},
+        {"443-0034", "蒲郡市港町1", V::Agree},
+        {"680-0461", "八頭町郡家100", V::Agree},
+        {"680-0461", "鳥取県八頭郡八頭町郡家100", V::Agree},
+        {"963-8024", "大和郡山市朝日", V::Disagree},
+        {"639-1160", "郡山市北郡山町1", V::Disagree},
+        // Numbers in town names and blocks, in kanji or digits either way.
+        {"640-8156", "和歌山市7番丁19", V::Agree},
+        {"649-3503", "串本町串本千二百三十四", V::Agree},
+        {"025-0022", "花巻市12丁目3", V::Agree},
+        {"025-0015", "花巻市東１２丁目3", V::Agree},
+        {"640-8157", "和歌山市7番丁19", V::Disagree},
+        {"025-0022", "花巻市東十二丁目1", V::Disagree},
+        // Variant forms of a kanji; ヶ/ケ/が/ガ; 之/ノ/の.
+        {"370-0829", "群馬県髙崎市髙松町1", V::Agree},
+        {"301-0033", "竜ヶ﨑市佐貫町1", V::Agree},
+        {"301-0033", "龍ガ崎市佐貫町1", V::Agree},
+        {"325-0024", "那須塩原市渡邊1", V::Agree},
+        {"325-0024", "那須塩原市渡邉1", V::Agree},
+        {"432-8015", "浜松市中区髙町1", V::Agree},
+        {"730-0841", "広島市中区船入町1", V::Agree},
+        {"604-0924", "京都市中京区一之舟入町1", V::Agree},
+        {"604-0924", "京都市中京区一ノ船入町1", V::Agree},
+        {"432-8015", "浜松市中区高松町1", V::Disagree},
+        // Kyoto's street prefixes, typed or in the dictionary.
+        {"604-0924", "京都市中京区河原町通二条下ル一之船入町537", V::Agree},
+        {"604-0924", "京都市中京区河原町二条下る一之舟入町", V::Agree},
+        {"604-0924", "京都府京都市中京区木屋町通二条下ル東入一之船入町", V::Agree},
+        {"600-8022", "京都市下京区稲荷町1", V::Agree},
+        {"600-8022", "京都市下京区河原町通四条下ル稲荷町1", V::Agree},
+        {"604-0924", "京都市中京区河原町通二条下ル稲荷町", V::Disagree},
+        {"811-1102", "福岡市早良区東入部1", V::Agree}, // 東入 that begins a town
+        {"811-1102", "福岡市早良区部1", V::Disagree},
+        // A town that begins with another town's name keeps the longer town's code.
+        {"160-0008", "新宿区四谷1", V::Disagree},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forms().check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)
+            << c.code << " " << c.address;
+}
+
+TEST(PostalReverse, ReadsTheSameFormsAsTheCheck) {
+    const struct {
+        const char* address;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"那須塩原市北弥六1-2-3", {"3293132"}},
+        {"串本町串本千二百三十四", {"6493503"}},
+        {"岩手花巻市高松1", {"0250014"}},
+        {"京都花巻市高松1", {}},
+        {"京都市中京区河原町通二条下ル一之舟入町", {"6040924"}},
+        {"高崎市髙松町", {"3700829"}},
+        {"大和郡山市北郡山町", {"6391160"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forms().reverse(fromUtf8(c.address)).codes, c.codes) << c.address;
+}
+
+} // namespace

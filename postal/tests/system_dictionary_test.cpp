@@ -4,6 +4,8 @@
 #include "platform/codepage.h"
 #include "postal/postal.h"
 
+#include "address_key.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,3 +72,37 @@ TEST(SystemDictionary, ThousandCodesBothWays) {
 }
 
 } // namespace
+
+// Every town of the installed dictionary, followed by a block number with and without a blank
+// and written without its prefecture, agrees with its own code; in reverse it gives that code,
+// or a longer town that the block number reads as ("下田市1-2-3" is 下田市一丁目 2-3). Towns
+// ending in a number ("北弥六", "鶴沼第２") must not read the block number into it.
+TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
+    const std::filesystem::path towns = "/usr/share/skk/SKK-JISYO.zipcode";
+    const auto files = postal::systemFiles();
+    if (std::find(files.begin(), files.end(), towns) == files.end())
+        GTEST_SKIP() << "skkdic-extra is not installed";
+    const auto dict = postal::Dictionary::load(files);
+    ASSERT_NE(dict, nullptr);
+
+    std::size_t count = 0, failures = 0;
+    auto fail = [&](const std::string& code, const std::string& address, const char* what) {
+        if (++failures <= 20)
+            ADD_FAILURE() << code << " " << cp932::toUtf8(address) << " " << what;
+    };
+    for (const Line& line : townLines(towns))
+        for (const std::string& town : line.addresses) {
+            ++count;
+            const std::string withoutPrefecture = town.substr(postal::prefectureLength(town));
+            for (const std::string& address :
+                 {town + "1-2-3", town + " 1-2-3", withoutPrefecture + "1-2-3"})
+                if (dict->check(line.code, address).verdict != postal::Verdict::Agree)
+                    fail(line.code, address, "disagrees");
+            const postal::Found f = dict->reverse(town + "1-2-3");
+            if (std::find(f.codes.begin(), f.codes.end(), line.code) == f.codes.end() &&
+                !(f.town.size() > town.size() && f.town.starts_with(town)))
+                fail(line.code, town + "1-2-3", "not found");
+        }
+    EXPECT_GT(count, 120000u);
+    EXPECT_EQ(failures, 0u);
+}

@@ -50,7 +50,7 @@ std::string toUtf8Lossy(std::string_view sjis);
 std::u16string toUtf16Lossy(std::string_view sjis);
 
 // Unicode look-alikes that other encoders produce, mapped to the character CP932 holds: dashes
-// to "－" (U+FF0D), the Unicode spaces to a blank.
+// to "－" (U+FF0D), the Unicode spaces to a blank, 巿 to 市.
 char32_t mapLookAlike(char32_t ch);
 
 // Zero-width and format characters: they show nothing, so encoding drops them without a word.

@@ -77,8 +77,9 @@ public:
 
 private:
     std::string_view townOf(std::string_view address) const;
-    // The longest matching town: its first town record, and the bytes of the text it covers.
-    std::uint32_t longestTown(std::string_view prefecture, std::string_view key) const;
+    // The longest matching town: its first town record, and the bytes of the key it covers.
+    std::uint32_t longestTown(std::string_view prefecture, std::string_view key,
+                              std::size_t* covered = nullptr) const;
 
     std::shared_ptr<const Index> m_index; // the stored places and town keys
 };
