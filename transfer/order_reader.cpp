@@ -11,9 +11,16 @@ namespace transfer {
 using reader::Reader;
 
 OrderReading ReadOrderText(const std::vector<std::string>& lines) {
-    Reader reader;
+    std::vector<std::u16string> text;
+    text.reserve(lines.size());
     for (const std::string& line : lines)
-        reader.feed(cp932::toUtf16Lossy(line));
+        text.push_back(cp932::toUtf16Lossy(line));
+    reader::closeSpacedLetters(text);
+    reader::dropChatSpeakers(text);
+    reader::dropQuotedReply(text);
+    Reader reader;
+    for (const std::u16string& line : text)
+        reader.feed(line);
     return reader.finish();
 }
 

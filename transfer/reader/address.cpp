@@ -189,4 +189,15 @@ bool isAddressLike(V k) {
     return shi != V::npos && shi > 0 && shi + 1 < k.size() && hasAddressWord(k.substr(shi + 1));
 }
 
+// "梅田郵便局留め", "札幌中央営業所止め": a parcel held for collection; the place is part of
+// the address, not a name or a company.
+bool isHoldLine(V k) {
+    while (!k.empty() && isSpace(k.back()))
+        k.remove_suffix(1);
+    if (!endsWithAny(k, {u"留め", u"留", u"止め", u"止", u"どめ", u"留置", u"留置き"}))
+        return false;
+    constexpr std::array<V, 6> places = {u"局", u"営業所", u"センター", u"支店", u"郵便", u"窓口"};
+    return containsAny(k, places);
+}
+
 } // namespace transfer::reader

@@ -59,4 +59,7 @@ bool namesPlace(V k);
 
 bool isAddressLike(V k);
 
+// "梅田郵便局留め", "札幌中央営業所止め": a parcel held for collection.
+bool isHoldLine(V k);
+
 } // namespace transfer::reader

@@ -205,6 +205,10 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
     if (p.size() == 0 || isNoise(p.key))
         return;
     Block& bl = block(b);
+    if (isHoldLine(p.key) && !isAddressLike(p.key)) {
+        addAddress(b, p, true);
+        return;
+    }
     const auto toks = tokens(p.key);
     auto tok = [&](std::size_t j) {
         return V(p.key).substr(toks[j].first, toks[j].second - toks[j].first);
@@ -259,7 +263,8 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         const StreetSplit s = splitStreet(p.key);
         if (s.street && s.tailStart != npos) {
             while (last > 0 && toks[last - 1].first >= s.tailStart && isNameLike(tok(last - 1)) &&
-                   buildingWordAt(tok(last - 1)) == npos && !hasAddressWord(tok(last - 1)))
+                   !isHoldLine(tok(last - 1)) && buildingWordAt(tok(last - 1)) == npos &&
+                   !hasAddressWord(tok(last - 1)))
                 --last;
             if (last < toks.size()) {
                 add(b, Item{Kind::Name, trimmed(p.sub(toks[last].first)), nameScore + 15});

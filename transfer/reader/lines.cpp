@@ -336,4 +336,93 @@ void Reader::feedCore(const Text& line) {
     unlabelled(m_current, line, kUnlabelled);
 }
 
+namespace {
+
+// "12/08 19:20 ", "[12:01] ", "19:02 ": the time a chat message was sent.
+std::size_t chatStampEnd(V k) {
+    std::size_t i = 0;
+    if (i < k.size() && (k[i] == u'[' || k[i] == u'('))
+        ++i;
+    const std::size_t from = i;
+    while (i < k.size() && (isDigit(k[i]) || k[i] == u'/' || k[i] == u':' || k[i] == u' '))
+        ++i;
+    if (i < k.size() && (k[i] == u']' || k[i] == u')'))
+        ++i;
+    const V stamp = k.substr(from, i - from);
+    return stamp.find(u':') != V::npos ? i : 0;
+}
+
+// The speaker before a chat message: "山本 由香: …", "（店）…"; npos when there is none.
+std::size_t speakerEnd(V k, std::size_t from) {
+    const std::size_t colon = k.find(u':', from);
+    if (colon == npos || colon == from || colon - from > 16)
+        return npos;
+    const V who = k.substr(from, colon - from);
+    return hasDigit(who) || who.find(u'〒') != V::npos ? npos : colon;
+}
+
+bool isShop(V who) {
+    constexpr std::array<V, 6> words = {u"店",   u"ショップ", u"スタッフ",
+                                        u"shop", u"担当者",   u"事務局"};
+    return containsAny(who, words);
+}
+
+} // namespace
+
+void dropChatSpeakers(std::vector<U16>& lines) {
+    std::vector<std::pair<U16, std::size_t>> counts;
+    std::vector<std::pair<std::size_t, std::size_t>> at(lines.size(), {0, npos});
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Text t = makeText(lines[n]);
+        const std::size_t s = chatStampEnd(t.key);
+        const std::size_t e = speakerEnd(t.key, s);
+        if (e == npos)
+            continue;
+        at[n] = {s, e};
+        const U16 who = labelKey(V(t.key).substr(s, e - s));
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == who; });
+        if (it == counts.end())
+            counts.emplace_back(who, 1);
+        else
+            ++it->second;
+    }
+    // A speaker names several messages; a field's label ("お名前：") names one value. A word that
+    // names a block may speak too ("お客様："), one naming a field does not.
+    auto speaks = [&](const U16& who) {
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == who; });
+        if (it == counts.end() || it->second < 2)
+            return false;
+        Label l = lenientLabel(who);
+        return l.fld == Fld::None || l.fld == Fld::Ignore ? it->second >= (l.any() ? 3U : 2U)
+                                                          : false;
+    };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const auto [s, e] = at[n];
+        if (e == npos)
+            continue;
+        const Text t = makeText(lines[n]);
+        const U16 who = labelKey(V(t.key).substr(s, e - s));
+        if (!speaks(who))
+            continue;
+        lines[n] = isShop(who) ? U16() : lines[n].substr(e + 1);
+    }
+    // "（店）ありがとうございます": the shop's own message
+    for (U16& l : lines)
+        if (l.starts_with(u"（店）") || l.starts_with(u"(店)"))
+            l.clear();
+}
+
+void dropQuotedReply(std::vector<U16>& lines) {
+    auto quoted = [](const U16& l) { return !l.empty() && (l[0] == u'>' || l[0] == u'＞'); };
+    const bool ownCode = std::any_of(lines.begin(), lines.end(), [&](const U16& l) {
+        return !quoted(l) && findZip(makeText(l).key, false).has_value();
+    });
+    if (ownCode)
+        for (U16& l : lines)
+            if (quoted(l))
+                l.clear();
+}
+
 } // namespace transfer::reader

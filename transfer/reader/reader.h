@@ -91,4 +91,9 @@ Text cut(const Text& t, std::size_t begin, std::size_t end);
 
 std::string toSjis(V text);
 
+// A chat history: the speaker and the time before each message go, the shop's messages too.
+void dropChatSpeakers(std::vector<U16>& lines);
+// A reply that gives its own postal code: the quoted older mail below it is not read.
+void dropQuotedReply(std::vector<U16>& lines);
+
 } // namespace transfer::reader

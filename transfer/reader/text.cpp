@@ -73,4 +73,54 @@ std::vector<std::pair<std::size_t, std::size_t>> tokens(V key) {
     return out;
 }
 
+namespace {
+
+struct Spacing {
+    std::size_t singles = 0; // words of one character
+    std::size_t words = 0;
+};
+
+Spacing spacingOf(V line) {
+    Spacing s;
+    for (const auto& [b, e] : tokens(line))
+        ++s.words, s.singles += e - b == 1;
+    return s;
+}
+
+bool spacedOut(const Spacing& s, std::size_t least) {
+    return s.singles >= least && s.singles * 10 >= s.words * 6;
+}
+
+} // namespace
+
+void closeSpacedLetters(std::vector<U16>& lines) {
+    int spaced = 0;
+    for (const U16& l : lines)
+        spaced += l.find(u'\t') == U16::npos && spacedOut(spacingOf(makeText(l).key), 4);
+    if (spaced < 2)
+        return;
+    for (U16& l : lines) {
+        const Text t = makeText(l);
+        if (l.find(u'\t') != U16::npos || !spacedOut(spacingOf(t.key), 2))
+            continue;
+        // one space between letters is the scan's; a wider gap or a full-width space the
+        // writer's, kept as one space
+        U16 out;
+        for (std::size_t i = 0; i < l.size();) {
+            if (!isSpace(t.key[i])) {
+                out += l[i++];
+                continue;
+            }
+            std::size_t j = i;
+            bool wide = false;
+            while (j < l.size() && isSpace(t.key[j]))
+                wide |= l[j++] == u'\u3000';
+            if ((wide || j - i >= 2) && !out.empty() && j < l.size())
+                out += u' ';
+            i = j;
+        }
+        l = out;
+    }
+}
+
 } // namespace transfer::reader

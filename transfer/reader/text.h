@@ -69,6 +69,10 @@ bool hasDigit(V s);
 
 bool hasLetter(V s);
 
+// A FAX or a scan read back as text spaces out every letter: "東 京 都 港 区 芝 公 園". When
+// several lines are so, their letters are closed up again.
+void closeSpacedLetters(std::vector<U16>& lines);
+
 // Spaces inside a value, as [begin, end) runs of non-space characters.
 std::vector<std::pair<std::size_t, std::size_t>> tokens(V key);
 

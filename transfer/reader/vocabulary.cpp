@@ -23,6 +23,24 @@ constexpr Word kWords[] = {
     {u"受取人", Blk::Recipient, Fld::None},
     {u"お受取人", Blk::Recipient, Fld::None},
     {u"受け取り人", Blk::Recipient, Fld::None},
+    // gifts, ふるさと納税 and purchase orders
+    {u"贈り先", Blk::Recipient, Fld::None},
+    {u"お贈り先", Blk::Recipient, Fld::None},
+    {u"ギフト送付先", Blk::Recipient, Fld::None},
+    {u"返礼品送付先", Blk::Recipient, Fld::None},
+    {u"返礼品の送付先", Blk::Recipient, Fld::None},
+    {u"返礼品お届け先", Blk::Recipient, Fld::None},
+    {u"受け取る人", Blk::Recipient, Fld::None},
+    {u"受取る人", Blk::Recipient, Fld::None},
+    {u"届ける人", Blk::Recipient, Fld::None},
+    {u"納入場所", Blk::Recipient, Fld::None},
+    {u"納入先", Blk::Recipient, Fld::None},
+    {u"寄附者", Blk::Orderer, Fld::None},
+    {u"寄付者", Blk::Orderer, Fld::None},
+    {u"贈る人", Blk::Orderer, Fld::None},
+    {u"贈り主", Blk::Orderer, Fld::None},
+    {u"発注元", Blk::Orderer, Fld::None},
+    {u"発注者", Blk::Orderer, Fld::None},
     {u"受取り人", Blk::Recipient, Fld::None},
     {u"納品先", Blk::Recipient, Fld::None},
     {u"配送情報", Blk::Recipient, Fld::None},
@@ -301,12 +319,13 @@ Label lenientLabel(V k) {
     if (chainLabel(k, l) == k.size() && l.any())
         return l;
     l = {};
-    constexpr std::array<V, 13> recipient = {
-        u"お届け先", u"お届先", u"届け先", u"配送先", u"配達先", u"送付先",  u"送り先",
-        u"発送先",   u"宛先",   u"受取人", u"納品先", u"shipto", u"shipping"};
-    constexpr std::array<V, 12> orderer = {u"注文者", u"注文主", u"購入者",  u"請求先",
-                                           u"依頼主", u"依頼人", u"差出人",  u"送り主",
-                                           u"発送元", u"billto", u"billing", u"buyer"};
+    constexpr std::array<V, 16> recipient = {u"お届け先", u"お届先", u"届け先",     u"配送先",
+                                             u"配達先",   u"送付先", u"送り先",     u"発送先",
+                                             u"宛先",     u"受取人", u"納品先",     u"shipto",
+                                             u"shipping", u"贈り先", u"受け取る人", u"納入"};
+    constexpr std::array<V, 16> orderer = {
+        u"注文者", u"注文主", u"購入者",  u"請求先", u"依頼主", u"依頼人", u"差出人", u"送り主",
+        u"発送元", u"billto", u"billing", u"buyer",  u"寄附者", u"寄付者", u"贈る人", u"発注元"};
     if (containsAny(k, recipient))
         l.blk = Blk::Recipient;
     else if (containsAny(k, orderer))
@@ -336,7 +355,7 @@ Label lenientLabel(V k) {
          {u"支払", u"決済", u"方法", u"日時", u"希望", u"時間", u"日付", u"注文日", u"購入日",
           u"発送日", u"配達日", u"お届け日"}},
         {Fld::Ignore,
-         {u"備考", u"メッセージ", u"要望", u"通信", u"のし", u"ギフト", u"ラッピング", u"性別",
+         {u"備考", u"メッセージ", u"要望", u"通信", u"のし", u"包装", u"ラッピング", u"性別",
           u"ポイント", u"クーポン", u"番号", u"id"}},
         {Fld::Ignore,
          {u"件名", u"店", u"ショップ", u"取引", u"内容", u"明細", u"サービス", u"伝票", u"税",
