@@ -4,7 +4,9 @@
 #include "slip/slip_types.h"
 #include "text/text_ops.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -59,6 +61,138 @@ std::size_t naturalBreak(std::string_view part, std::size_t room) {
 
 std::string trimmed(std::string_view s) {
     return text::TrimZen(s);
+}
+
+enum class Script { Other, Digit, Hyphen, Blank, Kanji, Katakana, Letter };
+
+Script scriptOf(std::string_view ch) {
+    const auto b0 = static_cast<unsigned char>(ch[0]);
+    if (isDigitAt(ch, 0))
+        return Script::Digit;
+    if (ch == "-" || ch == kFullHyphen)
+        return Script::Hyphen;
+    if (ch == " " || ch == kFullSpace)
+        return Script::Blank;
+    if (ch.size() == 1) {
+        if (b0 >= 0xA6 && b0 <= 0xDF)
+            return Script::Katakana;
+        return std::isalpha(b0) ? Script::Letter : Script::Other;
+    }
+    const auto b1 = static_cast<unsigned char>(ch[1]);
+    if ((b0 == 0x83 && b1 <= 0x96) || ch == kLongVowel)
+        return Script::Katakana;
+    if (b0 == 0x82 && ((b1 >= 0x60 && b1 <= 0x79) || (b1 >= 0x81 && b1 <= 0x9A)))
+        return Script::Letter; // full-width Latin letters
+    if ((b0 >= 0x88 && b0 <= 0x9F) || (b0 >= 0xE0 && b0 <= 0xEA) || (b0 >= 0xFA && b0 <= 0xFC))
+        return Script::Kanji;
+    return Script::Other;
+}
+
+// Characters that make a number part of the town's block or of a building ("3丁目", "18階",
+// "2号棟"): a break right after the number would tear them apart.
+bool isNumberSuffix(std::string_view ch) {
+    static const std::array<std::string, 13> suffixes = {cp932::fromUtf8("丁"),
+                                                         cp932::fromUtf8("番"),
+                                                         cp932::fromUtf8("地"),
+                                                         cp932::fromUtf8("号"),
+                                                         cp932::fromUtf8("階"),
+                                                         cp932::fromUtf8("条"),
+                                                         cp932::fromUtf8("線"),
+                                                         cp932::fromUtf8("棟"),
+                                                         cp932::fromUtf8("館"),
+                                                         cp932::fromUtf8("室"),
+                                                         cp932::fromUtf8("Ｆ"),
+                                                         "F",
+                                                         "f"};
+    for (const std::string& s : suffixes)
+        if (ch == s)
+            return true;
+    return false;
+}
+
+// The number at pos counts a building's floor, wing or room ("18階", "3F", "2号棟").
+bool isFloorOrRoom(std::string_view t, std::size_t pos) {
+    while (pos < t.size() && isDigitAt(t, pos))
+        pos += cp932::charLength(t, pos);
+    if (pos == t.size())
+        return false;
+    const std::string_view ch = t.substr(pos, cp932::charLength(t, pos));
+    static const std::array<std::string, 6> building = {
+        cp932::fromUtf8("階"), cp932::fromUtf8("棟"), cp932::fromUtf8("館"),
+        cp932::fromUtf8("室"), cp932::fromUtf8("Ｆ"), "F"};
+    return std::find(building.begin(), building.end(), ch) != building.end();
+}
+
+// How well an address reads when broken at a place; a lower rank reads better.
+enum Rank { kBeforeBlock, kBeforeBuilding, kBetweenWords, kAnyCharacter };
+
+// The address as one text (line 1's parts run together, the second group after a full-width
+// blank) with the rank of breaking it before each of its characters.
+struct RankedAddress {
+    std::string text;
+    std::vector<std::pair<std::size_t, Rank>> breaks; // position, rank; ascending positions
+};
+
+RankedAddress rankBreaks(const std::vector<std::string>& first,
+                         const std::vector<std::string>& second) {
+    RankedAddress out;
+    std::vector<std::size_t> partStarts, groupStart;
+    for (const std::string& p : first)
+        partStarts.push_back(out.text.size()), out.text += p;
+    for (const std::string& p : second) {
+        if (!out.text.empty())
+            out.text += kFullSpace;
+        groupStart.push_back(out.text.size());
+        out.text += p;
+    }
+    const std::string_view t = out.text;
+    std::string_view prev;
+    for (std::size_t pos = 0; pos < t.size();) {
+        const std::size_t len = cp932::charLength(t, pos);
+        const std::string_view ch = t.substr(pos, len);
+        if (pos > 0) {
+            const Script a = scriptOf(prev), b = scriptOf(ch);
+            const bool numberBefore = a == Script::Digit || a == Script::Hyphen;
+            Rank rank = kAnyCharacter;
+            if (b == Script::Digit && !numberBefore && !isFloorOrRoom(t, pos))
+                rank = kBeforeBlock;
+            else if (std::find(groupStart.begin(), groupStart.end(), pos) != groupStart.end() ||
+                     (a == Script::Digit && b != Script::Digit && b != Script::Hyphen &&
+                      !isNumberSuffix(ch)) ||
+                     (numberBefore && b == Script::Blank))
+                rank = kBeforeBuilding;
+            else if (b == Script::Blank || a == Script::Blank ||
+                     std::find(partStarts.begin(), partStarts.end(), pos) != partStarts.end() ||
+                     std::find(kBreakAfter.begin(), kBreakAfter.end(), prev) != kBreakAfter.end() ||
+                     (a != b && (a == Script::Katakana || b == Script::Katakana ||
+                                 a == Script::Letter || b == Script::Letter)))
+                rank = kBetweenWords;
+            out.breaks.emplace_back(pos, rank);
+        }
+        prev = ch;
+        pos += len;
+    }
+    return out;
+}
+
+// The best place to break an address that the first-fit join could not hold: of the places where
+// both lines fit, one of the best rank, the last of them so that line 1 is the fuller.
+std::optional<AddressLines> bestFit(const std::vector<std::string>& first,
+                                    const std::vector<std::string>& second, std::size_t lineBytes) {
+    const RankedAddress address = rankBreaks(first, second);
+    const std::string_view t = address.text;
+    std::optional<AddressLines> best;
+    Rank bestRank = kAnyCharacter;
+    for (const auto& [pos, rank] : address.breaks) {
+        if (best && rank > bestRank)
+            continue;
+        AddressLines lines{trimmed(t.substr(0, pos)), trimmed(t.substr(pos)), true};
+        if (lines.line1.empty() || lines.line1.size() > lineBytes || lines.line2.size() > lineBytes)
+            continue;
+        if (!best || rank <= bestRank)
+            best = std::move(lines), bestRank = rank;
+    }
+    return best;
 }
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -289,9 +423,9 @@ void checkLength(RowReader& row, std::string_view label, const std::string& text
 
 void checkAddress(RowReader& row, std::string_view label, const AddressLines& lines) {
     if (!lines.fits)
-        row.problems.push_back(std::string(label) + "が長すぎます（おところ②が " +
-                               bytesText(lines.line2.size()) + "、" + bytesText(kAddressLineBytes) +
-                               "まで）");
+        row.problems.push_back(std::string(label) + "が長すぎます（" +
+                               bytesText(lines.line1.size() + lines.line2.size()) +
+                               "、おところ①②に " + bytesText(kAddressLineBytes) + "ずつまで）");
 }
 
 // One party of the order, the recipient or the orderer: its columns, the words that name it in
@@ -374,6 +508,11 @@ AddressLines joinAddress(const std::vector<std::string>& firstGroup,
     rest.insert(rest.end(), second.begin(), second.end());
     out.line2 = joinWith(rest, kFullSpace);
     out.fits = out.line1.size() <= lineBytes && out.line2.size() <= lineBytes;
+    if (out.fits)
+        return out;
+    // Filling line 1 first left too much for line 2: break where both lines hold their part.
+    if (std::optional<AddressLines> fit = bestFit(first, second, lineBytes))
+        return *fit;
     return out;
 }
 

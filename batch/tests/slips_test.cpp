@@ -69,6 +69,37 @@ const Join kJoins[] = {
      "大阪市北区梅田三丁目",
      "サウスゲートビルディング１２階　西口",
      true},
+    // Filling line 1 first would leave line 2 too long: broken where both lines hold their part.
+    {"57 bytes in one cell: between words",
+     {"東京都港区浜松町世界貿易センタービルディング南館１８階3-3"},
+     {},
+     "東京都港区浜松町世界貿易",
+     "センタービルディング南館１８階3-3",
+     true},
+    {"between town and block",
+     {"東京都港区", "浜松町世界貿易センタービル前2-4-1"},
+     {"南館１８階受付"},
+     "東京都港区浜松町世界貿易センタービル前",
+     "2-4-1　南館１８階受付",
+     true},
+    {"a long building shares line 1",
+     {"東京都", "港区", "浜松町2-4-1"},
+     {"世界貿易センタービルディング南館１８階受付"},
+     "東京都港区浜松町2-4-1　世界貿易",
+     "センタービルディング南館１８階受付",
+     true},
+    {"79 bytes, no place that reads well: a character boundary, never half a character",
+     {"xあいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよら"},
+     {},
+     "xあいうえおかきくけこさしすせそたちつて",
+     "となにぬねのはひふへほまみむめもやゆよら",
+     true},
+    {"81 bytes cannot fit",
+     {"xあいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり"},
+     {},
+     "",
+     "",
+     false},
     {"too long for both lines",
      {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
       "ん"},
@@ -253,8 +284,8 @@ TEST(ToSlip, RowsThatCannotPrintSayWhy) {
             EXPECT_NE(r.problems[i].find(c.reasons[i]), std::string::npos) << r.problems[i];
     }
 
-    // An address the two lines cannot hold is refused, not cut.
-    const std::string street(70, 'x');
+    // An address the two lines cannot hold (81 bytes) is refused, not cut.
+    const std::string street(75, 'x');
     const batch::SlipRow r =
         batch::toSlip(row({"100-0001", "東京都", "", street}), kMapping, base(), false);
     ASSERT_EQ(r.problems.size(), 1u);

@@ -29,6 +29,9 @@ struct AddressLines {
 // street, address) fill line 1 while they fit; a part that does not fit is broken after a
 // blank, after 都道府県市区町村郡, or before its house number, else at the last whole
 // character; what is left starts line 2, followed by the second group (address 2, building).
+// When that leaves line 2 too long, the address is broken instead where both lines hold their
+// part: between town and block number, else before the building, else between words, else
+// between two characters. Nothing is cut; fits is false only when no such place exists.
 AddressLines joinAddress(const std::vector<std::string>& firstGroup,
                          const std::vector<std::string>& secondGroup,
                          std::size_t lineBytes = kAddressLineBytes);
