@@ -29,7 +29,8 @@ void QPainterCanvas::setFontFace(const std::string& face) {
 }
 
 void QPainterCanvas::setFontSize(int points) {
-    // Character height in dots, rounded like the original platform's MulDiv.
+    // Character height in dots: points x vertical dots per inch / 72, halves rounded away from
+    // zero, at least one dot.
     const int dots = static_cast<int>(std::lround(double(points) * m_dpiY / 72.0));
     m_font.setPixelSize(dots > 0 ? dots : 1);
 }

@@ -25,9 +25,10 @@ QString versionText();
 
 // The folder rule, for this process: --folder (relative to the working folder) wins; then the
 // working folder when it already holds any of the program's files (so that a folder used
-// before, also by the Windows program, keeps working); otherwise $XDG_DATA_HOME/mivo_duzidor,
-// ~/.local/share/mivo_duzidor when XDG_DATA_HOME is unset or not absolute. The folder is
-// created when missing and becomes the working folder, where start-up finds the files.
+// before, or files of the same format made elsewhere, keep working); otherwise
+// $XDG_DATA_HOME/mivo_duzidor, ~/.local/share/mivo_duzidor when XDG_DATA_HOME is unset or not
+// absolute. The folder is created when missing and becomes the working folder, where start-up
+// finds the files.
 // Returns an error text in Japanese, empty on success.
 QString enterFilesFolder(const QString& requested);
 

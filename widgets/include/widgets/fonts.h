@@ -2,7 +2,7 @@
 
 namespace mivo {
 
-// The layouts ask for the faces of the original platform by name; map them to the free faces
+// The layouts ask for "ＭＳ Ｐ明朝" and "Lucida Sans Unicode" by name; map them to the free faces
 // installed here (IPA and DejaVu). Call once after the application object exists.
 void registerFontSubstitutions();
 
