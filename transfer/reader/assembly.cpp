@@ -57,6 +57,25 @@ std::string toSjis(V text) {
 
 OrderReading Reader::finish() {
     Block b = chosen();
+    // A value told as a correction replaces the ones of its kind told before it; a building
+    // alone replaces the building only.
+    const auto corrected = [&](auto pred) {
+        return std::any_of(b.items.begin(), b.items.end(),
+                           [&](const Item& i) { return i.corrected && pred(i); });
+    };
+    bool oldTails = true;
+    for (Kind kind : {Kind::Zip, Kind::Tel, Kind::Name, Kind::Address}) {
+        const auto street = [&](const Item& i) {
+            return i.kind == kind && (kind != Kind::Address || !i.building);
+        };
+        const auto building = [&](const Item& i) { return i.kind == kind && i.building; };
+        if (corrected(street))
+            std::erase_if(b.items, [&](const Item& i) { return i.kind == kind && !i.corrected; });
+        else if (kind == Kind::Address && corrected(building)) {
+            std::erase_if(b.items, [&](const Item& i) { return building(i) && !i.corrected; });
+            oldTails = false;
+        }
+    }
     // "…4-1" / "新さっぽろアークシティ" / "デュオ2": a line between two lines of the address, the
     // lower one not starting a new address, is a building's name, not a person's.
     for (std::size_t k = 1; k + 1 < b.items.size(); ++k) {
@@ -71,6 +90,7 @@ OrderReading Reader::finish() {
         }
     }
     U16 zip, tel, add1, name, prefecture;
+    bool telMain = false; // the company's main number: a direct line told later wins
     std::vector<U16> add2;
     // places above the street told after it: "錦2-14-7" / "名古屋市中区 愛知県"
     std::vector<U16> regions;
@@ -78,8 +98,10 @@ OrderReading Reader::finish() {
     for (const Item& i : b.items) {
         if (i.kind == Kind::Zip && zip.empty())
             zip = i.text.raw;
-        if (i.kind == Kind::Tel && tel.empty())
+        if (i.kind == Kind::Tel && (tel.empty() || (telMain && i.score >= 0))) {
             tel = i.text.raw;
+            telMain = i.score < 0;
+        }
         if (i.kind != Kind::Address)
             continue;
         // A prefecture on a line of its own goes in front, wherever it stood.
@@ -94,6 +116,8 @@ OrderReading Reader::finish() {
                 regions.push_back(i.text.raw.substr(tb, te - tb));
             continue;
         }
+        if ((complete || i.building) && !oldTails && !i.corrected)
+            continue;
         if (complete || i.building) {
             add2.push_back(i.text.raw);
             continue;
@@ -123,7 +147,7 @@ OrderReading Reader::finish() {
         if (isRegion(tail.key) && !namesPlace(makeText(add1).key))
             for (const auto& [tb, te] : tokens(tail.raw))
                 regions.push_back(tail.raw.substr(tb, te - tb));
-        else
+        else if (oldTails || i.corrected)
             add2.push_back(tail.raw);
     }
 
@@ -201,6 +225,19 @@ OrderReading Reader::finish() {
     }
 
     U16 add2Text;
+    // "201じゃなくて202": the part corrected, in the first field that holds it
+    for (const auto& [was, is] : m_replace) {
+        std::vector<U16*> fields;
+        for (U16& a : add2)
+            fields.push_back(&a);
+        fields.push_back(&add1);
+        fields.push_back(&tel);
+        for (U16* f : fields)
+            if (const std::size_t at = f->rfind(was); at != npos) {
+                f->replace(at, was.size(), is);
+                break;
+            }
+    }
     for (const U16& a : add2) {
         if (!add2Text.empty())
             add2Text += u' ';

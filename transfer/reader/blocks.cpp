@@ -12,7 +12,7 @@ namespace transfer::reader {
 // hand-typed mail, the second of several recipients (the first is the one to print).
 Blk Reader::route(Blk b, Kind kind, const Text& t, bool building) {
     Block& bl = block(b);
-    if (b == Blk::Other)
+    if (b == Blk::Other || m_correcting)
         return b;
     if (!bl.closed && bl.addrComplete && bl.has(Kind::Zip) && bl.has(Kind::Name) &&
         m_para != bl.placePara &&
@@ -30,6 +30,7 @@ void Reader::push(Blk b, Item item) {
         block(b).placePara = m_para;
     item.para = m_para;
     item.line = m_line;
+    item.corrected = m_correcting;
     block(b).items.push_back(std::move(item));
 }
 
@@ -61,10 +62,26 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
                 unlabelled(b, rest, kUnlabelled);
         }
         return;
-    case Fld::Tel:
-        if (auto p = findPhone(v.key))
-            add(b, Item{Kind::Tel, makeText(p->value)});
+    case Fld::Tel: {
+        // "03-5322-1000（代表） / 03-5322-1187（直通）": the person's own line reaches them
+        std::optional<Found> first;
+        bool main = true;
+        for (std::size_t from = 0; auto p = findPhone(V(v.key).substr(from));) {
+            const std::size_t end = from + p->end;
+            if (!first)
+                first = p;
+            const V after = V(v.key).substr(end, 8);
+            if (!contains(after, u"代") && !contains(after, u"main")) {
+                first = p;
+                main = false;
+                break;
+            }
+            from = end;
+        }
+        if (first)
+            add(b, Item{Kind::Tel, makeText(first->value), main ? -1 : 0});
         return;
+    }
     case Fld::Name: {
         Text n = v;
         if (auto p = findPhone(n.key)) {

@@ -198,7 +198,66 @@ void Reader::feed(V rawLine) {
     feedCore(line);
 }
 
+// "部屋番号間違えました", "正しくは 〒…", "電話番号訂正です、0994-…", "201じゃなくて202でした":
+// what the writer says next replaces what was said before. True when the line was used up.
+bool Reader::correction(const Text& line) {
+    constexpr std::array<V, 10> words = {u"訂正",     u"間違え",       u"間違って",   u"まちがえ",
+                                         u"正しくは", u"変更をお願い", u"変更お願い", u"に変更",
+                                         u"引っ越",   u"新しい住所"};
+    const V k = line.key;
+    if (contains(k, u"かもしれ"))
+        return false;
+    // one part of a value: "201じゃなくて202", "305ではなく503"
+    for (V w : {V(u"じゃなくて"), V(u"ではなく")}) {
+        const std::size_t at = k.find(w);
+        if (at == npos)
+            continue;
+        const auto part = [](char16_t c) { return isDigit(c) || isLatin(c) || c == u'-'; };
+        std::size_t b = at;
+        while (b > 0 && part(k[b - 1]))
+            --b;
+        std::size_t e = at + w.size();
+        while (e < k.size() && isSpace(k[e]))
+            ++e;
+        const std::size_t from = e;
+        while (e < k.size() && part(k[e]))
+            ++e;
+        if (b < at && e > from) {
+            m_correcting = true;
+            m_replace.emplace_back(line.raw.substr(b, at - b), line.raw.substr(from, e - from));
+            return true;
+        }
+    }
+    if (!containsAny(k, words))
+        return false;
+    m_correcting = true;
+    // the new value follows the last pause before its first number
+    std::size_t first = k.find_first_of(u"0123456789〒");
+    for (V pref : kPrefectures)
+        first = std::min(first, k.find(pref));
+    if (first == npos)
+        return false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < first; ++i)
+        if (V(u"、,。:").find(k[i]) != V::npos ||
+            (k[i] == u' ' && i > 0 && k[i - 1] >= 0x3041 && k[i - 1] <= 0x3096))
+            from = i + 1;
+    Text value = trimmed(line.sub(from));
+    for (bool again = true; again;) {
+        again = false;
+        for (V end : {V(u"。"), V(u"です"), V(u"でした"), V(u"でお願いします"), V(u"に変更")})
+            if (V(value.key).ends_with(end)) {
+                value = trimmed(value.sub(0, value.size() - end.size()));
+                again = true;
+            }
+    }
+    unlabelled(m_current, value, kUnlabelled);
+    return true;
+}
+
 void Reader::feedCore(const Text& line) {
+    if (correction(line))
+        return;
     // Decoration at the start ("■", "◎", "・"), and at the end for a heading.
     std::size_t b = 0;
     while (b < line.size() && (isDecoration(line.key[b]) || isSpace(line.key[b])))

@@ -21,8 +21,9 @@ struct Item {
     int score = 0;
     int para = 0;
     int line = 0;
-    bool building = false; // an address piece that goes to the second line
-    bool onchu = false;    // a name with 御中: a company or office
+    bool building = false;  // an address piece that goes to the second line
+    bool onchu = false;     // a name with 御中: a company or office
+    bool corrected = false; // told after the writer said an earlier value was wrong
 };
 
 struct Block {
@@ -68,12 +69,15 @@ private:
     bool takeZip(Blk b, Text& p);
     bool header(const Text& core);
     void sentence(const Text& line);
+    bool correction(const Text& line);
     Block chosen() const;
 
     std::array<Block, 4> m_blocks;
     Blk m_current = Blk::None;
     int m_para = 0;
     int m_line = 0;
+    bool m_correcting = false;                  // the writer said an earlier value was wrong
+    std::vector<std::pair<U16, U16>> m_replace; // "201じゃなくて202": one part of a value
     int m_piece = 0; // pieces of values looked at, to tell what stood right before
     Fld m_pending = Fld::None;
     bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line

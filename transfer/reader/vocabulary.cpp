@@ -167,6 +167,10 @@ constexpr Word kWords[] = {
     {u"携帯電話", Blk::None, Fld::Tel},
     {u"携帯番号", Blk::None, Fld::Tel},
     {u"携帯電話番号", Blk::None, Fld::Tel},
+    {u"直通", Blk::None, Fld::Tel},
+    {u"直通電話", Blk::None, Fld::Tel},
+    {u"attn", Blk::None, Fld::Name},
+    {u"attn.", Blk::None, Fld::Name},
     {u"tel", Blk::None, Fld::Tel},
     {u"tel.", Blk::None, Fld::Tel},
     {u"℡", Blk::None, Fld::Tel},
@@ -340,7 +344,8 @@ Label lenientLabel(V k) {
         {Fld::Kana,
          {u"フリガナ", u"ふりがな", u"カナ", u"かな", u"よみ", u"ヨミ", u"読み", u"kana"}},
         {Fld::Zip, {u"郵便", u"〒", u"zip", u"postal"}},
-        {Fld::Tel, {u"電話", u"tel", u"℡", u"携帯", u"連絡先", u"phone", u"mobile", u"でんわ"}},
+        {Fld::Tel,
+         {u"電話", u"tel", u"℡", u"携帯", u"連絡先", u"phone", u"mobile", u"でんわ", u"直通"}},
         {Fld::Ignore, {u"fax", u"ファックス", u"ファクス"}},
         {Fld::Address,
          {u"住所", u"おところ", u"所在地", u"address", u"都道府県", u"市区", u"町村", u"番地",
@@ -362,7 +367,7 @@ Label lenientLabel(V k) {
           u"no.", u"日"}},
         {Fld::Company, {u"会社", u"法人", u"団体", u"屋号", u"企業", u"company", u"社名"}},
         {Fld::Dept, {u"部署", u"所属", u"部門", u"department"}},
-        {Fld::Name, {u"名前", u"なまえ", u"氏名", u"宛名", u"name", u"担当", u"名"}},
+        {Fld::Name, {u"名前", u"なまえ", u"氏名", u"宛名", u"name", u"担当", u"名", u"attn"}},
     };
     for (const Rule& r : rules) {
         for (V w : r.words)
