@@ -74,6 +74,7 @@ struct Chars {
     Code dai = codeOf("大"), aza = codeOf("字");
     Code chou = codeOf("丁"), me = codeOf("目");
     Code ku = codeOf("区"), shi = codeOf("市"), tori = codeOf("通");
+    Code openBracket = codeOf("（"), closeBracket = codeOf("）");
     Code gun = codeOf("郡");
     std::vector<Code> yoichi = codesOf("余市"); // the one county whose name holds 市
     // Cities whose name holds 郡 after its first character: no county.
@@ -86,6 +87,7 @@ struct Chars {
     std::array<Code, 3> kanjiUnits{codeOf("十"), codeOf("百"), codeOf("千")};
     std::vector<std::pair<Code, Code>> variants; // sorted by the variant
     std::vector<std::vector<Code>> streetMarks, bareStreetMarks;
+    std::array<Code, 4> streetMarkStarts{codeOf("上"), codeOf("下"), codeOf("東"), codeOf("西")};
 
     Chars() {
         for (const auto& [variant, usual] : kVariants)
@@ -132,9 +134,8 @@ void putCode(std::string& out, Code c) {
     out += static_cast<char>(c & 0xFF);
 }
 
-std::vector<Code> decode(std::string_view s) {
-    std::vector<Code> out;
-    out.reserve(s.size());
+void decodeInto(std::string_view s, std::vector<Code>& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
         const auto b0 = static_cast<unsigned char>(s[i]);
         if (cp932::charLength(s, i) == 1) {
@@ -145,6 +146,11 @@ std::vector<Code> decode(std::string_view s) {
             i += 2;
         }
     }
+}
+
+std::vector<Code> decode(std::string_view s) {
+    std::vector<Code> out;
+    decodeInto(s, out);
     return out;
 }
 
@@ -152,27 +158,16 @@ bool startsWithAt(const std::vector<Code>& s, std::size_t at, const std::vector<
     return at + word.size() <= s.size() && std::equal(word.begin(), word.end(), s.begin() + at);
 }
 
-// Leaves out a Kyoto street prefix: from the ward (or the city, or the start) to the end of the
-// last street mark.
-void dropStreetPrefix(const Chars& k, std::vector<Code>& s) {
-    std::size_t markEnd = 0, markStart = 0;
-    bool bare = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        for (const auto& m : k.streetMarks)
-            if (startsWithAt(s, i, m) && i + m.size() >= markEnd) {
-                markStart = i;
-                markEnd = i + m.size();
-                bare = false;
-            }
-        for (const auto& m : k.bareStreetMarks)
-            if (startsWithAt(s, i, m) && i + m.size() > markEnd) {
-                markStart = i;
-                markEnd = i + m.size();
-                bare = true;
-            }
-    }
-    if (markEnd == 0)
-        return;
+bool isDigitOrBracket(const Chars& k, Code c) {
+    return (c >= '0' && c <= '9') || (c >= k.digit0 && c <= k.digit9) || c == '(' || c == ')' ||
+           c == k.openBracket || c == k.closeBracket;
+}
+
+// The start of the street prefix that ends at a street mark: after the ward (or the city, or
+// at the start). None (npos) when digits or brackets come between: the mark is then part of a
+// note after the town ("紫野宮西町19-1（堀川通鞍馬口上ル）").
+std::size_t streetStart(const Chars& k, const std::vector<Code>& s, std::size_t markStart,
+                        bool bare) {
     std::size_t from = 0;
     for (std::size_t i = markStart; i-- > 0;)
         if (s[i] == k.ku) {
@@ -185,12 +180,42 @@ void dropStreetPrefix(const Chars& k, std::vector<Code>& s) {
                 from = i + 1;
                 break;
             }
-    if (bare && std::find(s.begin() + static_cast<std::ptrdiff_t>(from),
-                          s.begin() + static_cast<std::ptrdiff_t>(markStart),
-                          k.tori) == s.begin() + static_cast<std::ptrdiff_t>(markStart))
-        return;
-    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
-            s.begin() + static_cast<std::ptrdiff_t>(markEnd));
+    bool street = !bare;
+    for (std::size_t i = from; i < markStart; ++i) {
+        if (isDigitOrBracket(k, s[i]))
+            return std::string_view::npos;
+        street = street || s[i] == k.tori;
+    }
+    return street ? from : std::string_view::npos;
+}
+
+// Leaves out a Kyoto street prefix: from the ward (or the city, or the start) to the end of the
+// last street mark before the town.
+void dropStreetPrefix(const Chars& k, std::vector<Code>& s) {
+    std::size_t from = std::string_view::npos, to = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!isOneOf(s[i], k.streetMarkStarts))
+            continue; // most texts have none: this test is what they cost
+        std::size_t end = 0;
+        bool bare = false;
+        for (const auto& m : k.streetMarks)
+            if (startsWithAt(s, i, m))
+                end = std::max(end, i + m.size());
+        for (const auto& m : k.bareStreetMarks)
+            if (end == 0 && startsWithAt(s, i, m)) {
+                end = i + m.size();
+                bare = true;
+            }
+        if (end == 0)
+            continue;
+        if (const std::size_t start = streetStart(k, s, i, bare); start != std::string_view::npos) {
+            from = start;
+            to = end;
+        }
+    }
+    if (from != std::string_view::npos)
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
+                s.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 const char* const kPrefectures[] = {
@@ -285,7 +310,8 @@ std::string addressKey(std::string_view sjis) {
 
 void appendAddressKey(std::string_view text, std::string& out) {
     const Chars& k = chars();
-    std::vector<Code> s = decode(text);
+    thread_local std::vector<Code> s; // kept: keys are made by the hundred thousand
+    decodeInto(text, s);
     dropStreetPrefix(k, s);
 
     // The number being read: half-width digits, full-width digits or kanji. Kanji are read as

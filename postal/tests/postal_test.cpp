@@ -237,6 +237,7 @@ TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
         {"600-8022", "京都市下京区稲荷町1", V::Agree},
         {"600-8022", "京都市下京区河原町通四条下ル稲荷町1", V::Agree},
         {"604-0924", "京都市中京区河原町通二条下ル稲荷町", V::Disagree},
+        {"603-8158", "京都市北区紫野宮西町19-1（堀川通鞍馬口上ル）", V::Agree}, // a note after it
         {"811-1102", "福岡市早良区東入部1", V::Agree}, // 東入 that begins a town
         {"811-1102", "福岡市早良区部1", V::Disagree},
         // A town that begins with another town's name keeps the longer town's code.
