@@ -5,6 +5,7 @@
 #include "slip/slip_pdf.h"
 #include "slip/slip_types.h"
 #include "test_support/pdf_words.h"
+#include "test_support/shared_temp.h"
 #include "widgets/fonts.h"
 
 #include <QFontInfo>
@@ -328,7 +329,7 @@ private slots:
     }
     void toolWritesWhereTheOutputPoints() {
         QFETCH(QString, output);
-        QTemporaryDir dir;
+        QTemporaryDir dir(mivo::test::sharedTemporaryTemplate(u"slip-pdf"_qs));
         // Readable by the unprivileged user the tool runs as below.
         QVERIFY(QFile::setPermissions(
             dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -347,6 +348,9 @@ private slots:
                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
 
         const bool locked = output == u"locked/out.pdf"_qs;
+        // nobody runs a copy: the build may lie where only its owner can read.
+        const QString tool = dir.filePath(u"mivo_slip_pdf"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(MIVO_SLIP_PDF), tool));
         QProcess p;
         p.setWorkingDirectory(dir.path());
         if (locked) // root writes into any folder: the tool then runs as nobody
@@ -355,7 +359,7 @@ private slots:
                     (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                     ::_exit(99);
             });
-        p.start(QStringLiteral(MIVO_SLIP_PDF), {in, output});
+        p.start(tool, {in, output});
         QVERIFY(p.waitForFinished(30000));
         const QByteArray err = p.readAllStandardError();
         const QByteArray stdOut = p.readAllStandardOutput();

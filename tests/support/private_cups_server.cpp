@@ -116,8 +116,10 @@ bool PrivateCupsServer::start() {
         return false;
     }
 
-    // This process and every tool it starts talk to this server only.
+    // This process and every tool it starts talk to this server only, with no client settings
+    // of the machine's (its client.conf and system-wide lpoptions are in the settings folder).
     qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(root));
     cupsSetServer(QFile::encodeName(socketPath()).constData());
 
     m_cupsd = std::make_unique<QProcess>();

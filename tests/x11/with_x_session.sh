@@ -14,9 +14,25 @@ fi
 
 # The Mozc conversion server refuses to run as root (as CI runs): the whole session, the test
 # program included, then runs as the unprivileged user "nobody", since IBus only serves clients
-# of its own user.
+# of its own user. nobody may not be able to read the checkout (a clone under a folder only its
+# owner opens), nor root's temporary folder: it runs copies of this script, the program and the
+# leak checker's suppressions from a folder of /tmp that it can read.
 if [ "$ibus" = 1 ] && [ "$(id -u)" -eq 0 ]; then
-    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$0" --ibus "$@"
+    stage=$(mktemp -d -p /tmp mivo-x-session.XXXXXX)
+    trap 'rm -rf "$stage"' EXIT
+    chmod 755 "$stage"
+    cp "$0" "$stage/with_x_session.sh"
+    program="$stage/$(basename "$1")"
+    cp "$1" "$program"
+    shift
+    if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
+        cp "${BASH_REMATCH[2]}" "$stage/lsan.supp"
+        LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$stage/lsan.supp}
+    fi
+    status=0
+    (cd "$stage" && TMPDIR=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+        "$stage/with_x_session.sh" --ibus "$program" "$@") || status=$?
+    exit "$status"
 fi
 
 for tool in Xvfb openbox dbus-daemon; do
@@ -51,9 +67,12 @@ wait_until() {
     done
 }
 
-# Settings, caches and the input method's dictionary state live in the private home.
+# Settings, caches and the input method's dictionary state live in the private home. The
+# user's printer choices stay outside, and no print server is reachable but one a test starts.
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/run"
+unset PRINTER LPDEST XDG_DATA_HOME XDG_STATE_HOME
+export CUPS_SERVER="$home/no-print-server.sock" CUPS_SERVERROOT="$home/no-cups-settings"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 

@@ -1,6 +1,8 @@
 #pragma once
 // A cupsd of the test's own, listening on a socket in a temporary folder. start() points this
 // process (and the tools it runs) at it; stop() ends it by its PID.
+#include "test_support/shared_temp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -87,7 +89,7 @@ public:
 
 private:
     QString writePpd(const QString& name, const PpdOptions& ppd);
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{sharedTemporaryTemplate(QStringLiteral("mivo-cupsd"))};
     std::unique_ptr<QProcess> m_cupsd;
     QString m_error;
 };
