@@ -1,5 +1,6 @@
 #include "reader/address.h"
 #include "reader/numbers.h"
+#include "reader/vocabulary.h"
 
 namespace transfer::reader {
 
@@ -198,6 +199,31 @@ bool isHoldLine(V k) {
         return false;
     constexpr std::array<V, 6> places = {u"局", u"営業所", u"センター", u"支店", u"郵便", u"窓口"};
     return containsAny(k, places);
+}
+
+std::size_t addressEnd(V k) {
+    const StreetSplit s = splitStreet(k);
+    if (!s.street)
+        return k.size();
+    // glued to the street number: "…25-4じゃがいも10kg", "…3-911■お届け希望日"
+    std::size_t n = s.streetStart + streetNumberAt(k.substr(s.streetStart));
+    while (n < k.size() && (isDigit(k[n]) || V(u"-丁目番地号の").find(k[n]) != V::npos))
+        ++n;
+    std::size_t wordEnd = n;
+    while (wordEnd < k.size() && !isSpace(k[wordEnd]))
+        ++wordEnd;
+    const V glued = k.substr(n, wordEnd - n);
+    if (!glued.empty() &&
+        (isNoiseWord(glued) || (isOpenBracket(glued[0]) && isNoiseWord(glued.substr(1)))))
+        return n;
+    for (const auto& [b, e] : tokens(k)) {
+        if (b <= s.streetStart)
+            continue;
+        const V t = k.substr(b, e - b);
+        if (isNoiseWord(t) || (isOpenBracket(t[0]) && isNoiseWord(t.substr(1))))
+            return b;
+    }
+    return k.size();
 }
 
 } // namespace transfer::reader

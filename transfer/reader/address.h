@@ -62,4 +62,8 @@ bool isAddressLike(V k);
 // "梅田郵便局留め", "札幌中央営業所止め": a parcel held for collection.
 bool isHoldLine(V k);
 
+// Where an address with a street number stops: before a delivery wish, goods, a price or a
+// note glued to it or following it on the line; the text's size when nothing follows.
+std::size_t addressEnd(V k);
+
 } // namespace transfer::reader

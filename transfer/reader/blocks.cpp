@@ -118,6 +118,7 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
             add(b, Item{Kind::Tel, makeText(p->value)});
             a = trimmed(a.sub(0, p->begin));
         }
+        a = trimmed(a.sub(0, addressEnd(a.key)));
         if (a.size() > 0 && !isNoise(a.key))
             addAddress(b, a, f == Fld::Building && !startsWithPrefecture(a.key));
         return;
@@ -160,6 +161,7 @@ void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
     Text v = trimmed(value);
     if (v.size() == 0 || startsWithDate(v.key))
         return;
+    v = trimmed(v.sub(0, addressEnd(v.key)));
     if ((contains(v.key, u"同じ") || contains(v.key, u"同上")) && v.size() <= 20) {
         add(b, Item{Kind::SameAs, v});
         // "関 悟（ご注文者と同じ住所）": another name at the orderer's address
@@ -219,7 +221,16 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
            ((isCloseBracket(p.key.back()) && !opens(V(p.key).substr(0, p.size() - 1))) ||
             isOpenBracket(p.key.back()) || p.key.back() == u':'))
         p = trimmed(p.sub(0, p.size() - 1));
-    if (p.size() == 0 || isNoise(p.key))
+    // "注文#20394 〒691-0015 島根県…": an order's number before the address on its line
+    if (p.size() > 0 && isNoise(p.key))
+        for (const auto& [tb, te] : tokens(p.key))
+            if (tb > 0 && startsWithPrefecture(V(p.key).substr(tb)) &&
+                isNoise(V(p.key).substr(0, tb))) {
+                p = trimmed(p.sub(tb));
+                p = trimmed(p.sub(0, addressEnd(p.key)));
+                break;
+            }
+    if (p.size() == 0 || isNoise(p.key) || isGoods(p.key))
         return;
     Block& bl = block(b);
     if (isHoldLine(p.key) && !isAddressLike(p.key)) {

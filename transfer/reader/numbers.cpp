@@ -272,4 +272,43 @@ bool isNoise(V k) {
     return false;
 }
 
+bool isGoods(V k) {
+    constexpr std::array<V, 16> units = {u"kg", u"KG", u"g",  u"個", u"本", u"袋", u"箱", u"セット",
+                                         u"枚", u"缶", u"瓶", u"L",  u"ml", u"玉", u"株", u"人前"};
+    for (std::size_t i = 1; i < k.size(); ++i) {
+        if (!isDigit(k[i - 1]) || isDigit(k[i]))
+            continue;
+        const V rest = k.substr(i);
+        for (V u : units)
+            // "10kg", "6本"; not a block's name that goes on ("2本松")
+            if (rest.starts_with(u) && (rest.size() == u.size() || !isKanji(rest[u.size()])))
+                return true;
+    }
+    return false;
+}
+
+bool isNoiseWord(V t) {
+    if (t.empty())
+        return false;
+    // "12/20午前着", "12月22日"
+    std::size_t d = 0;
+    while (d < t.size() && isDigit(t[d]))
+        ++d;
+    if (d >= 1 && d <= 2 && d + 1 < t.size() && (t[d] == u'/' || t[d] == u'月') &&
+        isDigit(t[d + 1]))
+        return true;
+    constexpr std::array<V, 14> words = {u"着",           u"希望", u"指定", u"午前", u"午後",
+                                         u"合計",         u"税込", u"不在", u"置き", u"ボックス",
+                                         u"インターホン", u"メモ", u"備考", u"時間"};
+    if (containsAny(t, words) || t.find(u':') != V::npos)
+        return true;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if ((t[i] == u'¥' || t[i] == u'￥') && isDigit(t[i + 1]))
+            return true;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (isDigit(t[i - 1]) && (t[i] == u'時' || t[i] == u'円'))
+            return true;
+    return V(u"■□◆◇●★☆※").find(t[0]) != V::npos || isGoods(t);
+}
+
 } // namespace transfer::reader

@@ -47,6 +47,14 @@ bool endsWithAny(V s, std::initializer_list<V> words);
 // Sentences: greetings, requests, notes. Addresses and names never end like this.
 bool isSentence(V k);
 
+// Goods counted or weighed: "じゃがいも10kg", "りんごジュース 6本".
+bool isGoods(V k);
+
+// A word that ends an address when it follows it: a delivery wish ("12/20午前着", "14-16時希望"),
+// a price, goods, a note ("（不在時は宅配ボックスへ）"), the next label ("■お届け希望日",
+// "メモ：").
+bool isNoiseWord(V t);
+
 // Lines a person skips: prices, dates and times, quantities, order data, the country.
 bool isNoise(V k);
 
