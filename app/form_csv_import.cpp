@@ -187,9 +187,9 @@ void TForm_CsvImport::fillMapping() {
         Table_Mapping->setItem(c, 1, new QTableWidgetItem(sample));
         auto* box = new QComboBox(Table_Mapping);
         box->setObjectName(QStringLiteral("ComboBox_Column%1").arg(c));
-        for (int k = 0; k < batch::kColumnKinds; ++k)
-            box->addItem(u8(batch::columnLabel(static_cast<batch::Column>(k))), k);
-        box->setCurrentIndex(static_cast<int>(m_mapping[i]));
+        for (const batch::Column k : batch::columnsInListOrder())
+            box->addItem(u8(batch::columnLabel(k)), static_cast<int>(k));
+        box->setCurrentIndex(box->findData(static_cast<int>(m_mapping[i])));
         connect(box, &QComboBox::activated, this, [this, c, box](int index) {
             guard([&] { setColumn(c, static_cast<batch::Column>(box->itemData(index).toInt())); });
         });
@@ -201,7 +201,7 @@ void TForm_CsvImport::fillMapping() {
 void TForm_CsvImport::setColumn(int column, batch::Column kind) {
     m_mapping.at(static_cast<std::size_t>(column)) = kind;
     if (auto* box = qobject_cast<QComboBox*>(Table_Mapping->cellWidget(column, 2)))
-        box->setCurrentIndex(static_cast<int>(kind));
+        box->setCurrentIndex(box->findData(static_cast<int>(kind)));
     evaluate();
     // Remembered for the next file with the same columns; a failed write loses only that.
     const QString file = m_folder + QChar(u'/') + u8(batch::MappingMemory::kFileName);

@@ -10,39 +10,30 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+const std::string_view kReplacement = "\xEF\xBF\xBD";
+
 bool validUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            n = 1, cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2, cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3, cp = b & 0x07;
-        } else {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (nextCodePoint(s, i) == U'\uFFFD' && s.substr(start, i - start) != kReplacement)
             return false;
-        }
-        if (i + n >= s.size())
-            return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms and surrogates are not UTF-8; Shift-JIS often looks like them.
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
     }
     return true;
+}
+
+// Every byte that starts no valid UTF-8 sequence replaced by U+FFFD.
+std::string withReplacement(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        const char32_t c = nextCodePoint(s, i);
+        if (c == U'\uFFFD')
+            out += kReplacement;
+        else
+            out.append(s.substr(start, i - start));
+    }
+    return out;
 }
 
 bool blank(const std::vector<std::string>& cells) {
@@ -52,6 +43,72 @@ bool blank(const std::vector<std::string>& cells) {
 }
 
 } // namespace
+
+char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {
+        ++pos;
+        return b;
+    }
+    std::size_t n = 0;
+    char32_t cp = 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 1, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF)
+        n = 2, cp = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4)
+        n = 3, cp = b & 0x07;
+    if (n == 0 || pos + n >= s.size()) {
+        ++pos;
+        return U'\uFFFD';
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        const auto c = static_cast<unsigned char>(s[pos + k]);
+        if ((c & 0xC0) != 0x80) {
+            ++pos;
+            return U'\uFFFD';
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are not UTF-8; Shift-JIS often looks like them.
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return U'\uFFFD';
+    }
+    pos += n + 1;
+    return cp;
+}
+
+std::string quoteForMessage(std::string_view text, std::size_t maxChars) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (chars == maxChars) {
+            out += "…";
+            break;
+        }
+        char32_t c = nextCodePoint(text, i);
+        if (c == U'\n' || c == U'\r' || c == U'\t')
+            c = U' ';
+        cp932::appendUtf8(out, c);
+        ++chars;
+    }
+    return out;
+}
+
+std::string unreadableNote(const Table& table) {
+    if (table.unreadableLines.empty())
+        return {};
+    std::string lines;
+    for (std::size_t k = 0; k < table.unreadableLines.size() && k < 5; ++k)
+        lines += (k ? "、" : "") + std::to_string(table.unreadableLines[k]) + "行目";
+    if (table.unreadableLines.size() > 5)
+        lines += " ほか " + std::to_string(table.unreadableLines.size() - 5) + " 行";
+    return lines + "に " +
+           std::string(table.encoding == Encoding::ShiftJis ? "Shift-JIS" : "UTF-8") +
+           " として読めないバイトがあります（� で表示）";
+}
 
 Encoding detectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kBom))
@@ -97,8 +154,12 @@ Table readTable(std::string_view bytes) {
         // is refused by name instead of the file being refused whole.
         decoded = cp932::toUtf8Lossy(bytes);
         text = decoded;
+    } else if (table.encoding == Encoding::Utf8Bom) {
+        // A BOM says UTF-8 outright, so bytes that are not are broken text, not Shift-JIS.
+        decoded = withReplacement(bytes.substr(kBom.size()));
+        text = decoded;
     } else {
-        text = bytes.substr(table.encoding == Encoding::Utf8Bom ? kBom.size() : 0);
+        text = bytes;
     }
     table.delimiter = detectDelimiter(text);
 
@@ -109,7 +170,16 @@ Table readTable(std::string_view bytes) {
     std::size_t quoteLine = 0;
     bool quoted = false;
     bool cellStarted = false;
+    const auto tooLong = [&] {
+        throw CsvError(std::to_string(line) + "行目のセルが長すぎます（" +
+                       std::to_string(kMaxCellBytes) + " バイトまで）。ファイルを確認してください");
+    };
     const auto endCell = [&] {
+        if (cell.size() > kMaxCellBytes)
+            tooLong();
+        if (current.cells.size() == kMaxCells)
+            throw CsvError(std::to_string(current.line) + "行目の列が多すぎます（" +
+                           std::to_string(kMaxCells) + " 列まで）。ファイルを確認してください");
         current.cells.push_back(std::move(cell));
         cell.clear();
         cellStarted = false;
@@ -122,6 +192,13 @@ Table readTable(std::string_view bytes) {
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (cell.size() > kMaxCellBytes)
+            tooLong();
+        if (c == kReplacement[0] && text.substr(i, kReplacement.size()) == kReplacement) {
+            current.unreadable = true;
+            if (table.unreadableLines.empty() || table.unreadableLines.back() != line)
+                table.unreadableLines.push_back(line);
+        }
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < text.size() && text[i + 1] == '"') {

@@ -1,10 +1,15 @@
 #include "batch/mapping.h"
 
+#include "batch/csv.h"
+
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <numeric>
 
 namespace batch {
 
@@ -41,133 +46,413 @@ constexpr std::array<Kind, kColumnKinds> kKinds = {{
     {Column::SenderCompany, "注文者 会社名", "s_company"},
     {Column::SenderName, "注文者 氏名", "s_name"},
     {Column::SenderTel, "注文者 電話番号", "s_tel"},
+    {Column::FamilyName, "姓", "family"},
+    {Column::GivenName, "名", "given"},
+    {Column::SenderFamilyName, "注文者 姓", "s_family"},
+    {Column::SenderGivenName, "注文者 名", "s_given"},
+    {Column::OrderNumber, "注文番号", "order"},
 }};
 
-// Header names after normalisation, for the recipient (or no prefix at all).
-struct Name {
-    std::string_view text;
-    Column column;
-};
-constexpr Name kNames[] = {
-    {"郵便番号", Column::Zip},
-    {"〒", Column::Zip},
-    {"郵便", Column::Zip},
-    {"ZIP", Column::Zip},
-    {"都道府県", Column::Prefecture},
-    {"県", Column::Prefecture},
-    {"市区町村", Column::City},
-    {"市町村", Column::City},
-    {"市区郡", Column::City},
-    {"番地", Column::Street},
-    {"町名番地", Column::Street},
-    {"町域番地", Column::Street},
-    {"町域", Column::Street},
-    {"住所", Column::Address1},
-    {"住所1", Column::Address1},
-    {"ADDRESS", Column::Address1},
-    {"ADDRESS1", Column::Address1},
-    {"住所2", Column::Address2},
-    {"ADDRESS2", Column::Address2},
-    {"建物名", Column::Building},
-    {"建物", Column::Building},
-    {"建物名・部屋番号", Column::Building},
-    {"マンション名", Column::Building},
-    {"ビル名", Column::Building},
-    {"住所3", Column::Building},
-    {"会社名", Column::Company},
-    {"会社", Column::Company},
-    {"法人名", Column::Company},
-    {"企業名", Column::Company},
-    {"氏名", Column::Name},
-    {"名前", Column::Name},
-    {"お名前", Column::Name},
-    {"名", Column::Name},
-    {"宛名", Column::Name},
-    {"NAME", Column::Name},
-    {"電話番号", Column::Tel},
-    {"電話", Column::Tel},
-    {"TEL", Column::Tel},
-    {"TEL番号", Column::Tel},
-    {"品名", Column::Goods},
-    {"商品名", Column::Goods},
-    {"商品", Column::Goods},
-    {"内容品", Column::Goods},
-    {"品目", Column::Goods},
-    {"配達希望日", Column::DeliveryDate},
-    {"お届け希望日", Column::DeliveryDate},
-    {"配送希望日", Column::DeliveryDate},
-    {"到着希望日", Column::DeliveryDate},
-    {"希望日", Column::DeliveryDate},
-    {"配達指定日", Column::DeliveryDate},
-    {"お届け日", Column::DeliveryDate},
-    {"配達日", Column::DeliveryDate},
-    {"配達時間帯", Column::TimeSlot},
-    {"お届け時間帯", Column::TimeSlot},
-    {"配送時間帯", Column::TimeSlot},
-    {"配達希望時間帯", Column::TimeSlot},
-    {"お届け希望時間帯", Column::TimeSlot},
-    {"配送希望時間帯", Column::TimeSlot},
-    {"希望時間帯", Column::TimeSlot},
-    {"時間帯", Column::TimeSlot},
-    {"時間指定", Column::TimeSlot},
-    {"配達時間", Column::TimeSlot},
+// ---- What a heading says -------------------------------------------------------------------
+
+enum class Field : std::uint8_t {
+    None,
+    OrderNumber,
+    Date,
+    Slot,
+    Goods,
+    Zip,
+    Tel,
+    Company,
+    Prefecture,
+    City,
+    Street,
+    Building,
+    Address,
+    Family,
+    Given,
+    NameOrGiven, // 名, 名前: the given name beside a family name, else the whole name
+    Name,
 };
 
-// Longer prefixes first, so that "お届け先" is not read as "お届け" + "先…".
-constexpr std::string_view kRecipientPrefixes[] = {"お届け先", "配送先", "送付先", "配達先",
-                                                   "送り先",   "届け先", "受取人", "宛先"};
-constexpr std::string_view kOrdererPrefixes[] = {"ご注文者", "ご依頼主", "注文者", "依頼主",
-                                                 "購入者",   "差出人",   "発送元"};
+// The person's fields, grouped as a block is recognised: a recipient block exists when any
+// zip, address or name column says so.
+enum class Group : std::uint8_t { None, Zip, Address, Name, Tel, Company };
 
-std::u32string decode(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t cp = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k <= n && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += cp;
-        i += n + 1;
+Group groupOf(Field f) {
+    switch (f) {
+    case Field::Zip:
+        return Group::Zip;
+    case Field::Prefecture:
+    case Field::City:
+    case Field::Street:
+    case Field::Building:
+    case Field::Address:
+        return Group::Address;
+    case Field::Family:
+    case Field::Given:
+    case Field::NameOrGiven:
+    case Field::Name:
+        return Group::Name;
+    case Field::Tel:
+        return Group::Tel;
+    case Field::Company:
+        return Group::Company;
+    default:
+        return Group::None;
     }
-    return out;
+}
+
+struct Sense {
+    Role role = Role::None;
+    Field field = Field::None;
+    int part = 0;         // 1, 2, 3 for a numbered part; 0 for none
+    bool english = false; // written in Latin letters only
+    bool named = false;   // says "name": "Province Name" beside a "Province" that holds a code
+};
+
+bool isBlankOrMark(char32_t c) {
+    switch (c) {
+    case U' ':
+    case U'\t':
+    case U'\n':
+    case U'\r':
+    case U'\u3000':
+    case U'_':
+    case U'-':
+    case U'.':
+    case U':':
+    case U'・':
+    case U'/':
+    case U'*':
+    case U'※':
+    case U'#':
+    case U'、':
+    case U',':
+    case U'=':
+    case U'\'':
+    case U'"':
+    case 0xFEFF:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool opens(char32_t c) {
-    return c == U'(' || c == U'（' || c == U'[' || c == U'【' || c == U'［' || c == U'<' ||
-           c == U'＜' || c == U'「';
+    return c == U'(' || c == U'[' || c == U'{' || c == U'【' || c == U'<' || c == U'「' ||
+           c == U'〔' || c == U'《' || c == U'『';
 }
 bool closes(char32_t c) {
-    return c == U')' || c == U'）' || c == U']' || c == U'】' || c == U'］' || c == U'>' ||
-           c == U'＞' || c == U'」';
+    return c == U')' || c == U']' || c == U'}' || c == U'】' || c == U'>' || c == U'」' ||
+           c == U'〕' || c == U'》' || c == U'』';
 }
 
-// Blanks, marks and bracketed notes out; full-width ASCII as ASCII, letters upper case.
-std::string normalise(std::string_view header) {
-    std::string out;
-    int depth = 0;
-    for (char32_t c : decode(header)) {
+bool isAsciiLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+bool isAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+// A heading taken apart: its text outside brackets and inside them, full-width letters and
+// digits as ASCII in lower case, blanks and marks out; and its Latin words, split also where
+// a capital starts one ("ShipZipCode") or a number begins ("Address1").
+struct Heading {
+    std::string main;
+    std::string qualifier;
+    std::vector<std::string> words;
+    bool latinOnly = true;
+
+    bool has(std::string_view s) const {
+        return main.find(s) != std::string::npos || qualifier.find(s) != std::string::npos;
+    }
+    bool hasAny(std::initializer_list<std::string_view> list) const {
+        return std::any_of(list.begin(), list.end(), [&](std::string_view s) { return has(s); });
+    }
+    bool word(std::string_view w) const {
+        return std::find(words.begin(), words.end(), w) != words.end();
+    }
+    bool anyWord(std::initializer_list<std::string_view> list) const {
+        return std::any_of(list.begin(), list.end(), [&](std::string_view w) { return word(w); });
+    }
+};
+
+Heading takeApart(std::string_view text) {
+    Heading h;
+    std::u32string cps;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = nextCodePoint(text, i);
         if (c >= 0xFF01 && c <= 0xFF5E)
-            c -= 0xFEE0;
+            c -= 0xFEE0; // full-width ASCII
+        else if (c >= U'①' && c <= U'⑨')
+            c = U'1' + (c - U'①');
+        else if (c == U'－' || c == U'―' || c == U'‐')
+            c = U'-';
+        cps += c;
+    }
+    int depth = 0;
+    std::string word;
+    const auto endWord = [&] {
+        if (!word.empty())
+            h.words.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::size_t k = 0; k < cps.size(); ++k) {
+        char32_t c = cps[k];
         if (opens(c)) {
             ++depth;
+            endWord();
             continue;
         }
         if (closes(c)) {
             depth = depth > 0 ? depth - 1 : 0;
+            endWord();
             continue;
         }
-        if (depth > 0 || c == U' ' || c == U'\t' || c == U'\u3000' || c == U'*' || c == U'※' ||
-            c == U'_' || c == U'-' || c == U'\n' || c == U'\r' || c == 0xFEFF)
+        // Words: a capital after a small letter, a capital before a small letter in a run of
+        // capitals, and the edges of numbers start a new one.
+        const char32_t prev = k > 0 ? cps[k - 1] : 0;
+        const char32_t next = k + 1 < cps.size() ? cps[k + 1] : 0;
+        if (isAsciiLetter(c) || isAsciiDigit(c)) {
+            const bool upper = c >= U'A' && c <= U'Z';
+            if ((upper && prev >= U'a' && prev <= U'z') ||
+                (upper && prev >= U'A' && prev <= U'Z' && next >= U'a' && next <= U'z') ||
+                (isAsciiDigit(c) != isAsciiDigit(prev)))
+                endWord();
+            word += static_cast<char>(upper ? c + 0x20 : c);
+        } else {
+            endWord();
+        }
+        if (isBlankOrMark(c))
             continue;
-        if (c >= U'a' && c <= U'z')
-            c -= 0x20;
-        cp932::appendUtf8(out, c);
+        if (!isAsciiLetter(c) && !isAsciiDigit(c))
+            h.latinOnly = false;
+        if (c >= U'A' && c <= U'Z')
+            c += 0x20;
+        cp932::appendUtf8(depth > 0 ? h.qualifier : h.main, c);
     }
-    return out;
+    endWord();
+    return h;
 }
 
-Column ordererKind(Column c) {
+struct Marker {
+    std::string_view text;
+    Role role;
+};
+// Longer words first where one holds another.
+constexpr Marker kRoleMarkers[] = {
+    {"お届け先", Role::Recipient}, {"お届先", Role::Recipient}, {"届け先", Role::Recipient},
+    {"届先", Role::Recipient},     {"送付先", Role::Recipient}, {"配送先", Role::Recipient},
+    {"配達先", Role::Recipient},   {"送り先", Role::Recipient}, {"発送先", Role::Recipient},
+    {"出荷先", Role::Recipient},   {"納品先", Role::Recipient}, {"受け取り人", Role::Recipient},
+    {"受取人", Role::Recipient},   {"受取者", Role::Recipient}, {"荷受人", Role::Recipient},
+    {"宛先", Role::Recipient},     {"お届け", Role::Recipient}, {"ご注文者", Role::Orderer},
+    {"注文者", Role::Orderer},     {"注文主", Role::Orderer},   {"ご購入者", Role::Orderer},
+    {"購入者", Role::Orderer},     {"ご依頼主", Role::Orderer}, {"依頼主", Role::Orderer},
+    {"依頼人", Role::Orderer},     {"ご請求先", Role::Orderer}, {"請求先", Role::Orderer},
+    {"請求", Role::Orderer},       {"差出人", Role::Orderer},   {"送り主", Role::Orderer},
+    {"送付元", Role::Orderer},     {"発送元", Role::Orderer},   {"出荷元", Role::Orderer},
+    {"荷送人", Role::Orderer},     {"発注者", Role::Orderer},   {"お申込者", Role::Orderer},
+    {"申込者", Role::Orderer},     {"会員", Role::Orderer},     {"顧客", Role::Orderer},
+    {"お客様", Role::Orderer},     {"購入", Role::Orderer},
+};
+constexpr Marker kRoleWords[] = {
+    {"ship", Role::Recipient},      {"shipping", Role::Recipient}, {"shipto", Role::Recipient},
+    {"recipient", Role::Recipient}, {"delivery", Role::Recipient}, {"deliver", Role::Recipient},
+    {"consignee", Role::Recipient}, {"receiver", Role::Recipient}, {"destination", Role::Recipient},
+    {"bill", Role::Orderer},        {"billing", Role::Orderer},    {"buyer", Role::Orderer},
+    {"purchaser", Role::Orderer},   {"customer", Role::Orderer},   {"orderer", Role::Orderer},
+    {"sender", Role::Orderer},      {"invoice", Role::Orderer},    {"payer", Role::Orderer},
+};
+
+// The role the heading's own text names first; failing that, its bracketed qualifier's.
+Role roleIn(const Heading& h, std::string* rest) {
+    const auto firstIn = [&](const std::string& text, bool words) {
+        std::size_t best = std::string::npos;
+        Role role = Role::None;
+        for (const Marker& m : kRoleMarkers)
+            if (const auto at = text.find(m.text); at < best)
+                best = at, role = m.role;
+        if (words)
+            for (const Marker& m : kRoleWords)
+                if (h.word(m.text))
+                    if (const auto at = text.find(m.text); at < best)
+                        best = at, role = m.role;
+        return role;
+    };
+    Role role = firstIn(h.main, true);
+    if (role == Role::None)
+        role = firstIn(h.qualifier, true);
+    if (rest) {
+        *rest = h.main;
+        for (const Marker& m : kRoleMarkers)
+            for (auto at = rest->find(m.text); at != std::string::npos; at = rest->find(m.text))
+                rest->erase(at, m.text.size());
+    }
+    return role;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+int partOf(const Heading& h, Field field) {
+    if (field == Field::Zip || field == Field::Tel) {
+        if (h.hasAny({"上3桁", "前半", "上"}))
+            return 1;
+        if (h.hasAny({"下4桁", "後半", "下"}))
+            return 2;
+    }
+    for (const std::string& w : h.words)
+        if (w.size() == 1 && isAsciiDigit(static_cast<unsigned char>(w[0])))
+            return w[0] - '0';
+    return 0;
+}
+
+Sense analyse(std::string_view text) {
+    const Heading h = takeApart(text);
+    Sense s;
+    s.english = h.latinOnly;
+    s.named = h.word("name");
+    if (h.main.empty() && h.qualifier.empty())
+        return s;
+    std::string rest;
+    s.role = roleIn(h, &rest);
+    const auto set = [&](Field f) {
+        s.field = f;
+        s.part = partOf(h, f);
+        return s;
+    };
+
+    // A reading is never the name it reads.
+    if (h.hasAny({"フリガナ", "ふりがな", "カナ", "かな", "ヨミ", "よみ", "読み", "ﾌﾘｶﾞﾅ", "ｶﾅ",
+                  "ﾖﾐ"}) ||
+        h.anyWord({"kana", "furigana", "yomi", "phonetic", "reading", "ruby"}))
+        return s;
+    // The order's own fields, whoever the heading names.
+    const bool wish = h.hasAny({"希望", "指定", "お届け", "届", "配達", "配送", "到着", "着"});
+    if ((h.has("日") && wish && !h.hasAny({"日時", "発送", "出荷", "注文", "受注"})) ||
+        (h.word("date") && h.anyWord({"delivery", "deliver", "request", "requested", "arrival",
+                                      "desired", "preferred", "wish"})))
+        return set(Field::Date);
+    if (h.has("時間帯") || (h.has("時間") && wish) ||
+        (h.word("time") && h.anyWord({"delivery", "request", "requested", "slot", "zone", "window",
+                                      "preferred", "desired"})) ||
+        h.anyWord({"timeslot", "timezone"}))
+        return set(Field::Slot);
+    if (h.hasAny({"注文番号", "受注番号", "注文id", "受注id", "オーダー番号", "オーダーid",
+                  "注文no", "受注no"}) ||
+        (h.word("order") && h.anyWord({"id", "number", "no", "num"}) && !h.word("item")))
+        return set(Field::OrderNumber);
+    // Amounts, codes, dates, messages and the like hold nothing of the slip.
+    if (h.hasAny({"メール",   "金額",       "価格",     "単価",     "税",         "数量",
+                  "個数",     "料",         "手数料",   "決済",     "支払",       "ステータス",
+                  "状況",     "状態",       "区分",     "url",      "sku",        "商品番号",
+                  "商品id",   "商品コード", "品番",     "型番",     "コード",     "日時",
+                  "注文日",   "受注日",     "購入日",   "発送日",   "出荷日",     "入金日",
+                  "日付",     "備考",       "メモ",     "コメント", "メッセージ", "ポイント",
+                  "クーポン", "割引",       "国",       "カード",   "fax",        "ファックス",
+                  "ファクス", "性別",       "生年月日", "誕生日",   "年齢",       "方法",
+                  "配送会社", "運送会社",   "配送業者", "伝票",     "問い合わせ", "問合せ",
+                  "追跡",     "合計",       "小計",     "数"}) ||
+        (h.anyWord({"email",        "mail",      "price",    "tax",      "taxes",    "taxable",
+                    "quantity",     "qty",       "fee",      "payment",  "payments", "paid",
+                    "status",       "url",       "sku",      "asin",     "country",  "fax",
+                    "method",       "carrier",   "tracking", "total",    "subtotal", "discount",
+                    "currency",     "amount",    "cost",     "refunded", "risk",     "tags",
+                    "vendor",       "source",    "points",   "coupon",   "note",     "notes",
+                    "instructions", "memo",      "comment",  "message",  "requires", "fulfillment",
+                    "created",      "cancelled", "date",     "time",     "level",    "count",
+                    "weight",       "id"})))
+        return s;
+    if (h.hasAny({"品名", "商品", "内容品", "品目", "内容物", "品物", "荷物"}) ||
+        (h.anyWord({"product", "item", "lineitem", "goods"}) &&
+         h.anyWord({"name", "title", "description"})) ||
+        (h.words.size() == 1 && h.anyWord({"title", "product", "item", "goods", "lineitem"})))
+        return set(Field::Goods);
+    if (h.hasAny({"郵便", "〒", "郵番"}) ||
+        h.anyWord({"zip", "zipcode", "postal", "postcode", "postalcode"}))
+        return set(Field::Zip);
+    if (h.hasAny({"電話", "携帯", "でんわ"}) ||
+        h.anyWord({"tel", "phone", "telephone", "mobile", "cell"}))
+        return set(Field::Tel);
+    if (h.hasAny({"会社", "法人", "企業", "団体", "組織", "屋号", "社名", "部署", "所属"}) ||
+        h.anyWord({"company", "organization", "organisation", "corporation", "department"}))
+        return set(Field::Company);
+    if (h.hasAny({"都道府県", "県", "府県"}) ||
+        h.anyWord({"state", "prefecture", "province", "pref", "region"}))
+        return set(Field::Prefecture);
+    if (h.hasAny({"市区町村", "市町村", "市区郡", "郡市区", "都市区", "市区", "市郡"}) ||
+        rest == "市" || h.word("city"))
+        return set(Field::City);
+    if (h.hasAny({"番地", "町域", "町名", "町以降", "それ以降", "以降", "丁目", "町村以下"}) ||
+        h.word("street"))
+        return set(Field::Street);
+    if (h.hasAny({"建物", "マンション", "ビル", "アパート", "部屋", "号室"}) ||
+        h.anyWord({"building", "apartment", "apt", "suite", "room"}))
+        return set(Field::Building);
+    if (h.hasAny({"住所", "所在地", "アドレス", "ところ"}) || h.anyWord({"address", "addr"}))
+        return set(Field::Address);
+    // Names: a bracket may say which half ("氏名(姓)").
+    if (h.qualifier.find("姓") != std::string::npos ||
+        h.qualifier.find("名字") != std::string::npos ||
+        h.qualifier.find("苗字") != std::string::npos)
+        return set(Field::Family);
+    if (h.has("氏名") && (h.qualifier == "名" || h.qualifier == "名前"))
+        return set(Field::Given);
+    if (h.hasAny({"氏名", "姓名", "フルネーム", "宛名"}) || h.anyWord({"fullname"}))
+        return set(Field::Name);
+    if (h.hasAny({"姓", "名字", "苗字"}) || rest == "氏" || endsWith(rest, "氏") ||
+        h.anyWord({"last", "lastname", "family", "surname", "sei"}))
+        return set(Field::Family);
+    if (h.anyWord({"first", "firstname", "given", "mei"}))
+        return set(Field::Given);
+    if (h.has("名前") || endsWith(rest, "名") || h.word("name"))
+        return set(h.word("name") ? Field::Name : Field::NameOrGiven);
+    return s;
+}
+
+Column kindOf(Field f, int part) {
+    switch (f) {
+    case Field::OrderNumber:
+        return Column::OrderNumber;
+    case Field::Date:
+        return Column::DeliveryDate;
+    case Field::Slot:
+        return Column::TimeSlot;
+    case Field::Goods:
+        return Column::Goods;
+    case Field::Zip:
+        return Column::Zip;
+    case Field::Tel:
+        return Column::Tel;
+    case Field::Company:
+        return Column::Company;
+    case Field::Prefecture:
+        return Column::Prefecture;
+    case Field::City:
+        return Column::City;
+    case Field::Street:
+        return Column::Street;
+    case Field::Building:
+        return Column::Building;
+    case Field::Address:
+        return part >= 2 ? Column::Address2 : Column::Address1;
+    case Field::Family:
+        return Column::FamilyName;
+    case Field::Given:
+        return Column::GivenName;
+    case Field::NameOrGiven:
+    case Field::Name:
+        return Column::Name;
+    case Field::None:
+        break;
+    }
+    return Column::Ignore;
+}
+
+Column asOrderer(Column c) {
     switch (c) {
     case Column::Zip:
         return Column::SenderZip;
@@ -189,70 +474,120 @@ Column ordererKind(Column c) {
         return Column::SenderName;
     case Column::Tel:
         return Column::SenderTel;
+    case Column::FamilyName:
+        return Column::SenderFamilyName;
+    case Column::GivenName:
+        return Column::SenderGivenName;
     default:
-        return Column::Ignore; // goods, dates and time slots belong to the order
+        return c; // goods, dates, time slots and the order number belong to the order
     }
 }
 
-Column lookupName(std::string_view name) {
-    for (const Name& n : kNames)
-        if (n.text == name)
-            return n.column;
-    // Numbered goods columns: 商品名1, 商品名2 …
-    std::string_view stem = name;
-    while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9')
-        stem.remove_suffix(1);
-    if (stem.size() < name.size())
-        for (const Name& n : kNames)
-            if (n.text == stem && n.column == Column::Goods)
-                return Column::Goods;
-    return Column::Ignore;
-}
+// ---- The memory file -----------------------------------------------------------------------
 
-Column classify(std::string_view header) {
-    const std::string name = normalise(header);
-    if (name.empty())
-        return Column::Ignore;
-    if (const Column c = lookupName(name); c != Column::Ignore)
-        return c;
-    for (std::string_view p : kOrdererPrefixes)
-        if (name.starts_with(p) && name.size() > p.size())
-            return ordererKind(lookupName(std::string_view(name).substr(p.size())));
-    for (std::string_view p : kRecipientPrefixes)
-        if (name.starts_with(p) && name.size() > p.size())
-            return lookupName(std::string_view(name).substr(p.size()));
-    // "お届け希望日", "お届け時間帯" without the 先.
-    if (name.starts_with("お届け"))
-        return lookupName(std::string_view(name).substr(std::string_view("お届け").size()));
-    return Column::Ignore;
-}
-
-// Header sets of any length and content become a short section name; the headers are kept
-// beside the mapping so that two sets that share a hash never share a mapping.
-std::string joined(const std::vector<std::string>& header) {
+// A heading as the memory file holds it: Shift-JIS where a character goes there and back
+// unchanged, every other byte (line breaks, quotes, %, |, characters Shift-JIS lacks, bytes
+// that are not UTF-8) as %XX of its UTF-8 byte. Any heading comes back exactly.
+std::string escapeHeading(std::string_view heading) {
     std::string out;
-    for (const std::string& h : header) {
-        if (!out.empty())
-            out += '\t';
-        out += h;
+    const auto escapeBytes = [&](std::string_view bytes) {
+        for (const char b : bytes) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(b));
+            out += buf;
+        }
+    };
+    for (std::size_t i = 0; i < heading.size();) {
+        const std::size_t start = i;
+        const char32_t c = nextCodePoint(heading, i);
+        const std::string_view bytes = heading.substr(start, i - start);
+        const bool edge = start == 0 || i == heading.size();
+        bool keep = c >= 0x20 && c != 0x7F && c != U'%' && c != U'|' && c != U'"' && c != U'\'' &&
+                    c != U';' && !(edge && (c == U' ' || c == U'\u3000')) &&
+                    !(c == U'\uFFFD' && bytes != "\xEF\xBF\xBD");
+        if (keep && c >= 0x80) {
+            std::vector<char32_t> lost;
+            const std::string sjis = cp932::fromUtf8Lossy(bytes, &lost);
+            keep = lost.empty() && !sjis.empty() && cp932::toUtf8Lossy(sjis) == bytes;
+            if (keep)
+                out += sjis;
+        } else if (keep) {
+            out += static_cast<char>(c);
+        }
+        if (!keep)
+            escapeBytes(bytes);
     }
     return out;
 }
 
-std::string sectionOf(const std::vector<std::string>& header) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const char c : joined(header) + '\x1F' + std::to_string(header.size())) {
+std::string joinedEscaped(const std::vector<std::string>& header) {
+    std::string out;
+    for (const std::string& h : header) {
+        if (!out.empty())
+            out += '|';
+        out += escapeHeading(h);
+    }
+    return out;
+}
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 1469598103934665603ull) {
+    for (const char c : bytes) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+std::string sectionName(std::uint64_t hash) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "csv_%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(buf, sizeof buf, "csv_%016llx", static_cast<unsigned long long>(hash));
     return buf;
 }
 
-// Written for the reader of the file, and compared on recall; blanks at the ends of a value
-// do not survive a profile file, so none are kept.
-std::string storedHeaders(const std::vector<std::string>& header) {
+// The heading set in one order whatever the file's: sorted, equal headings kept in the file's
+// order. Returns the file's positions in that order.
+std::vector<std::size_t> setOrder(const std::vector<std::string>& header) {
+    std::vector<std::size_t> order(header.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return header[a] < header[b]; });
+    return order;
+}
+
+std::vector<std::string> sortedHeader(const std::vector<std::string>& header) {
+    std::vector<std::string> sorted;
+    for (const std::size_t i : setOrder(header))
+        sorted.push_back(header[i]);
+    return sorted;
+}
+
+// The stored headings are compared on recall so that two sets that share a hash never share
+// a mapping; a value longer than a profile line holds is compared as far as it goes.
+std::string storedHeaders(const std::vector<std::string>& sorted) {
+    const std::string text = joinedEscaped(sorted);
+    return text.substr(0, cp932::prefixBytes(text, mivo::ProfileFile::kMaxValueBytes));
+}
+
+std::string sectionOf(const std::vector<std::string>& sorted) {
+    std::uint64_t h = fnv1a("set\x1F");
+    for (const std::string& s : sorted)
+        h = fnv1a(std::to_string(s.size()) + ':' + s, h);
+    return sectionName(h);
+}
+
+// Entries written before heading sets were order-free: the headings in the file's order,
+// trimmed and joined with '|'.
+std::string legacySectionOf(const std::vector<std::string>& header) {
+    std::string joined;
+    for (const std::string& h : header) {
+        if (!joined.empty())
+            joined += '\t';
+        joined += h;
+    }
+    return sectionName(fnv1a(joined + '\x1F' + std::to_string(header.size())));
+}
+
+std::string legacyHeaders(const std::vector<std::string>& header) {
     std::string line;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& h = header[i];
@@ -265,14 +600,34 @@ std::string storedHeaders(const std::vector<std::string>& header) {
     return text.substr(0, cp932::prefixBytes(text, mivo::ProfileFile::kMaxValueBytes));
 }
 
+std::optional<Mapping> parseColumns(std::string_view columns, std::size_t count) {
+    Mapping mapping;
+    std::size_t start = 0;
+    while (start <= columns.size()) {
+        std::size_t end = columns.find(',', start);
+        if (end == std::string_view::npos)
+            end = columns.size();
+        const auto c = columnFromKey(columns.substr(start, end - start));
+        if (!c)
+            return std::nullopt;
+        mapping.push_back(*c);
+        start = end + 1;
+    }
+    if (mapping.size() != count)
+        return std::nullopt;
+    return mapping;
+}
+
 } // namespace
 
 std::string_view columnLabel(Column c) {
-    return kKinds[static_cast<std::size_t>(c)].label;
+    const auto i = static_cast<std::size_t>(c);
+    return i < kKinds.size() ? kKinds[i].label : kKinds[0].label;
 }
 
 std::string_view columnKey(Column c) {
-    return kKinds[static_cast<std::size_t>(c)].key;
+    const auto i = static_cast<std::size_t>(c);
+    return i < kKinds.size() ? kKinds[i].key : kKinds[0].key;
 }
 
 std::optional<Column> columnFromKey(std::string_view key) {
@@ -282,56 +637,209 @@ std::optional<Column> columnFromKey(std::string_view key) {
     return std::nullopt;
 }
 
+const std::vector<Column>& columnsInListOrder() {
+    using C = Column;
+    static const std::vector<Column> order = {
+        C::Ignore,
+        C::OrderNumber,
+        C::Zip,
+        C::Prefecture,
+        C::City,
+        C::Street,
+        C::Address1,
+        C::Address2,
+        C::Building,
+        C::Company,
+        C::FamilyName,
+        C::GivenName,
+        C::Name,
+        C::Tel,
+        C::Goods,
+        C::DeliveryDate,
+        C::TimeSlot,
+        C::SenderZip,
+        C::SenderPrefecture,
+        C::SenderCity,
+        C::SenderStreet,
+        C::SenderAddress1,
+        C::SenderAddress2,
+        C::SenderBuilding,
+        C::SenderCompany,
+        C::SenderFamilyName,
+        C::SenderGivenName,
+        C::SenderName,
+        C::SenderTel,
+    };
+    return order;
+}
+
 bool takesSeveralCells(Column c) {
-    return c == Column::Name || c == Column::SenderName || c == Column::Goods;
+    switch (asRecipient(c)) {
+    case Column::Zip:
+    case Column::Tel:
+    case Column::Street:
+    case Column::Address2:
+    case Column::Building:
+    case Column::Company:
+    case Column::Goods:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOrdererColumn(Column c) {
+    return c != Column::Ignore && asOrderer(c) == c && asRecipient(c) != c;
+}
+
+Column asRecipient(Column c) {
+    for (int k = 0; k < kColumnKinds; ++k) {
+        const auto r = static_cast<Column>(k);
+        if (r != c && asOrderer(r) == c)
+            return r;
+    }
+    return c;
+}
+
+Role roleOf(std::string_view heading) {
+    return roleIn(takeApart(heading), nullptr);
+}
+
+Assignment assign(const std::vector<std::string>& header) {
+    std::vector<Sense> senses;
+    senses.reserve(header.size());
+    for (const std::string& h : header)
+        senses.push_back(analyse(h));
+
+    // Fields the recipient's block names outright; a column that names nobody is the
+    // recipient's unless that block has the field already. Then it is the orderer's when the
+    // file names no orderer (the buyer's columns unprefixed, the ship-to ones prefixed), and
+    // nobody's otherwise ("Phone" beside "Shipping Phone" and "Billing Phone").
+    bool recipientGroups[6] = {};
+    bool ordererBlock = false;
+    for (const Sense& s : senses) {
+        const Group g = groupOf(s.field);
+        if (g == Group::None)
+            continue;
+        if (s.role == Role::Recipient)
+            recipientGroups[static_cast<int>(g)] = true;
+        ordererBlock = ordererBlock || s.role == Role::Orderer;
+    }
+    for (Sense& s : senses) {
+        const Group g = groupOf(s.field);
+        if (g == Group::None || s.role != Role::None)
+            continue;
+        if (!recipientGroups[static_cast<int>(g)])
+            s.role = Role::Recipient;
+        else if (!ordererBlock)
+            s.role = Role::Orderer;
+        else
+            s.field = Field::None;
+    }
+    Assignment out;
+    const bool recipientBlock = std::any_of(senses.begin(), senses.end(), [](const Sense& s) {
+        const Group g = groupOf(s.field);
+        return s.role == Role::Recipient &&
+               (g == Group::Zip || g == Group::Address || g == Group::Name);
+    });
+    if (!recipientBlock && ordererBlock) {
+        out.buyerIsRecipient = true;
+        for (Sense& s : senses)
+            if (s.role == Role::Orderer)
+                s.role = Role::Recipient;
+    }
+
+    // Per role: 名 is the given name beside a family name; a whole name wins over halves.
+    bool family[3] = {}, whole[3] = {}, address1[3] = {}, namedPrefecture[3] = {};
+    for (const Sense& s : senses) {
+        const auto r = static_cast<int>(s.role);
+        namedPrefecture[r] = namedPrefecture[r] || (s.field == Field::Prefecture && s.named);
+        family[r] = family[r] || s.field == Field::Family;
+        whole[r] = whole[r] || s.field == Field::Name;
+        address1[r] = address1[r] || (s.field == Field::Address && s.part <= 1);
+    }
+    for (Sense& s : senses) {
+        const auto r = static_cast<int>(s.role);
+        if (s.field == Field::NameOrGiven)
+            s.field = family[r] && !whole[r] ? Field::Given : Field::Name;
+        if (whole[r] && (s.field == Field::Family || s.field == Field::Given))
+            s.field = Field::None;
+        // A Latin "Street" beside "Address1" repeats the address lines.
+        if (s.field == Field::Street && s.english && address1[r])
+            s.field = Field::None;
+        if (s.field == Field::Prefecture && namedPrefecture[r] && !s.named)
+            s.field = Field::None;
+    }
+
+    std::array<bool, kColumnKinds> taken{};
+    for (const Sense& s : senses) {
+        Column c = kindOf(s.field, s.part);
+        if (s.role == Role::Orderer)
+            c = asOrderer(c);
+        const auto k = static_cast<std::size_t>(c);
+        if (c != Column::Ignore && taken[k]) {
+            const Column r = asRecipient(c);
+            const bool parts = r == Column::Zip || r == Column::Tel;
+            if (!takesSeveralCells(c) || (parts && s.part == 0))
+                c = Column::Ignore;
+        }
+        taken[static_cast<std::size_t>(c)] = true;
+        out.mapping.push_back(c);
+    }
+    return out;
 }
 
 Mapping recognise(const std::vector<std::string>& header) {
-    Mapping mapping;
-    std::array<bool, kColumnKinds> taken{};
-    for (const std::string& h : header) {
-        Column c = classify(h);
-        const auto k = static_cast<std::size_t>(c);
-        if (c != Column::Ignore && taken[k] && !takesSeveralCells(c))
-            c = Column::Ignore;
-        taken[k] = true;
-        mapping.push_back(c);
-    }
-    return mapping;
+    return assign(header).mapping;
 }
 
 std::optional<Mapping> MappingMemory::recall(const std::vector<std::string>& header) const {
     const mivo::ProfileFile file(m_path);
-    const std::string section = sectionOf(header);
-    if (file.readString(section, "Headers", "") != storedHeaders(header))
-        return std::nullopt;
-    const std::string columns = file.readString(section, "Columns", "");
-    Mapping mapping;
-    std::size_t start = 0;
-    while (start <= columns.size()) {
-        std::size_t end = columns.find(',', start);
-        if (end == std::string::npos)
-            end = columns.size();
-        const auto c = columnFromKey(std::string_view(columns).substr(start, end - start));
-        if (!c)
+    const std::vector<std::size_t> order = setOrder(header);
+    const std::vector<std::string> sorted = sortedHeader(header);
+    const std::string section = sectionOf(sorted);
+    if (file.hasKey(section, "Columns")) {
+        if (file.readString(section, "Headers", "") != storedHeaders(sorted))
             return std::nullopt;
-        mapping.push_back(*c);
-        start = end + 1;
+        const auto stored = parseColumns(file.readString(section, "Columns", ""), header.size());
+        if (!stored)
+            return std::nullopt;
+        Mapping mapping(header.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            mapping[order[k]] = (*stored)[k];
+        return mapping;
     }
-    if (mapping.size() != header.size())
+    const std::string legacy = legacySectionOf(header);
+    if (file.readString(legacy, "Headers", "") != legacyHeaders(header))
         return std::nullopt;
-    return mapping;
+    return parseColumns(file.readString(legacy, "Columns", ""), header.size());
 }
 
 void MappingMemory::remember(const std::vector<std::string>& header, const Mapping& mapping) const {
+    const std::vector<std::string> sorted = sortedHeader(header);
     std::string columns;
-    for (std::size_t i = 0; i < mapping.size(); ++i) {
-        if (i > 0)
+    const std::vector<std::size_t> order = setOrder(header);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0)
             columns += ',';
-        columns += columnKey(mapping[i]);
+        if (order[k] < mapping.size())
+            columns += columnKey(mapping[order[k]]);
     }
     mivo::ProfileFile(m_path).writeStrings(
-        sectionOf(header), {{"Headers", storedHeaders(header)}, {"Columns", columns}});
+        sectionOf(sorted), {{"Headers", storedHeaders(sorted)}, {"Columns", columns}});
+}
+
+std::string describeMapping(const std::vector<std::string>& header, const Mapping& mapping,
+                            bool buyerIsRecipient, bool remembered) {
+    std::string out;
+    for (std::size_t i = 0; i < header.size() && i < mapping.size(); ++i)
+        out += std::to_string(i + 1) + "\t" + quoteForMessage(header[i]) + "\t" +
+               std::string(columnLabel(mapping[i])) + "\n";
+    if (remembered)
+        out += "（" + std::string(MappingMemory::kFileName) + " に保存された割り当て）\n";
+    if (buyerIsRecipient)
+        out += "お届け先の列がないため、注文者の列をお届け先として印刷します\n";
+    return out;
 }
 
 Mapping mappingFor(const MappingMemory& memory, const std::vector<std::string>& header) {

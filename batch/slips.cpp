@@ -224,6 +224,17 @@ std::string bytesText(std::size_t n) {
     return std::to_string(n) + " バイト";
 }
 
+// Spreadsheets keep digits as text with a leading apostrophe ('0312345678) or as a formula
+// (="0312345678"); the mark is no part of the value.
+std::string withoutSpreadsheetMark(const std::string& cell) {
+    const std::string t = text::Trim(cell);
+    if (t.starts_with('\''))
+        return t.substr(1);
+    if (t.size() >= 3 && t.starts_with("=\"") && t.ends_with('"'))
+        return t.substr(2, t.size() - 3);
+    return cell;
+}
+
 // Reads one row into CP932 fields, collecting every reason it cannot be printed.
 class RowReader {
 public:
@@ -237,7 +248,7 @@ public:
         std::vector<std::string> out;
         for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
             if (m_mapping[i] == kind) {
-                std::string text = toSjis(m_record.cells[i], label);
+                std::string text = toSjis(withoutSpreadsheetMark(m_record.cells[i]), label);
                 if (!trimmed(text).empty())
                     out.push_back(std::move(text));
             }
@@ -252,6 +263,15 @@ public:
         return {};
     }
 
+    // The cells of that kind as written, for messages: each quoted short, joined.
+    std::string quoted(Column kind) const {
+        std::string out;
+        for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
+            if (m_mapping[i] == kind && !m_record.cells[i].empty())
+                out += (out.empty() ? "" : " ") + quoteForMessage(m_record.cells[i]);
+        return out;
+    }
+
     bool has(Column kind) const {
         for (std::size_t i = 0; i < m_mapping.size() && i < m_record.cells.size(); ++i)
             if (m_mapping[i] == kind &&
@@ -264,7 +284,11 @@ private:
     std::string toSjis(const std::string& utf8, std::string_view label) {
         std::vector<char32_t> leftOut;
         std::string sjis = cp932::fromUtf8Lossy(utf8, &leftOut);
-        for (const char32_t ch : leftOut) {
+        // Bytes the reader could not read are named once for the row, not per character.
+        std::erase(leftOut, U'\uFFFD');
+        constexpr std::size_t kNamed = 3; // a cell of emoji is not listed whole
+        for (std::size_t k = 0; k < leftOut.size() && k < kNamed; ++k) {
+            const char32_t ch = leftOut[k];
             std::string shown;
             cp932::appendUtf8(shown, ch);
             char code[16];
@@ -272,6 +296,10 @@ private:
             problems.push_back(std::string(label) + "の「" + shown + "」(" + code +
                                ")は Shift-JIS で印字できません");
         }
+        if (leftOut.size() > kNamed)
+            problems.push_back(std::string(label) + "にほか " +
+                               std::to_string(leftOut.size() - kNamed) +
+                               " 種類の Shift-JIS で印字できない文字があります");
         return sjis;
     }
 
@@ -286,12 +314,20 @@ std::optional<std::string> postalCode(std::string_view sjis) {
     return text::PostalCodeForBoxes(sjis);
 }
 
+// Telephone parts ("03", "1234", "5678") joined with hyphens; one cell as it is.
 std::string telephone(const std::vector<std::string>& cells) {
-    std::string tel = text::ZenToHan(joinWith(cells, " "));
-    for (char& c : tel)
-        if (static_cast<unsigned char>(c) == 0xB0)
-            c = '-';
-    return trimmed(tel);
+    std::vector<std::string> parts;
+    for (const std::string& c : cells) {
+        std::string part = trimmed(text::ZenToHan(c));
+        for (char& ch : part)
+            if (static_cast<unsigned char>(ch) == 0xB0)
+                ch = '-';
+        while (part.ends_with('-'))
+            part.pop_back();
+        if (!part.empty())
+            parts.push_back(std::move(part));
+    }
+    return joinWith(parts, "-");
 }
 
 // The numbers written in a text, full-width digits included.
@@ -406,11 +442,23 @@ AddressLines readAddress(RowReader& row, const AddressKinds& k, std::string_view
     return joinAddress(first, second);
 }
 
-std::string readName(RowReader& row, Column company, Column name, std::string_view label) {
+// Family and given name joined with a blank (full-width beside Japanese), after the company.
+std::string readName(RowReader& row, Column company, Column family, Column given, Column name,
+                     std::string_view label) {
     std::vector<std::string> parts;
-    for (const Column c : {company, name})
+    for (const std::string& cell : row.cells(company, label))
+        parts.push_back(joinWith(linesOf(cell), kFullSpace));
+    std::vector<std::string> halves;
+    for (const Column c : {family, given})
         for (const std::string& cell : row.cells(c, label))
-            parts.push_back(joinWith(linesOf(cell), kFullSpace));
+            halves.push_back(joinWith(linesOf(cell), kFullSpace));
+    const bool latin = std::all_of(halves.begin(), halves.end(), [](const std::string& h) {
+        return std::all_of(h.begin(), h.end(), [](char ch) { return (ch & 0x80) == 0; });
+    });
+    if (!halves.empty())
+        parts.push_back(joinWith(halves, latin ? " " : kFullSpace));
+    for (const std::string& cell : row.cells(name, label))
+        parts.push_back(joinWith(linesOf(cell), kFullSpace));
     return joinWith(parts, kFullSpace);
 }
 
@@ -431,43 +479,65 @@ void checkAddress(RowReader& row, std::string_view label, const AddressLines& li
 // One party of the order, the recipient or the orderer: its columns, the words that name it in
 // messages, and the fields of the slip it fills.
 struct Party {
-    Column zip, company, name, tel;
+    Column zip, company, family, given, name, tel;
     AddressKinds address;
     std::string_view prefix;
     using Field = std::string SlipEntry::*;
     Field zipField, address1Field, address2Field, nameField, telField;
 };
-constexpr Party kRecipient = {Column::Zip,           Column::Company,
-                              Column::Name,          Column::Tel,
-                              kRecipientAddress,     "",
-                              &SlipEntry::Edit_Zip,  &SlipEntry::Edit_Add1,
-                              &SlipEntry::Edit_Add2, &SlipEntry::Edit_Custo1,
-                              &SlipEntry::Edit_tel};
-constexpr Party kOrderer = {
-    Column::SenderZip,       Column::SenderCompany, Column::SenderName,     Column::SenderTel,
-    kOrdererAddress,         "ご依頼主の",          &SlipEntry::Edit_MyZip, &SlipEntry::Edit_MyADD1,
-    &SlipEntry::Edit_MyADD2, &SlipEntry::Edit_My,   &SlipEntry::Edit_MyTEL};
+constexpr Party kRecipient = {
+    Column::Zip,          Column::Company,       Column::FamilyName,    Column::GivenName,
+    Column::Name,         Column::Tel,           kRecipientAddress,     "",
+    &SlipEntry::Edit_Zip, &SlipEntry::Edit_Add1, &SlipEntry::Edit_Add2, &SlipEntry::Edit_Custo1,
+    &SlipEntry::Edit_tel};
+constexpr Party kOrderer = {Column::SenderZip,        Column::SenderCompany,
+                            Column::SenderFamilyName, Column::SenderGivenName,
+                            Column::SenderName,       Column::SenderTel,
+                            kOrdererAddress,          "ご依頼主の",
+                            &SlipEntry::Edit_MyZip,   &SlipEntry::Edit_MyADD1,
+                            &SlipEntry::Edit_MyADD2,  &SlipEntry::Edit_My,
+                            &SlipEntry::Edit_MyTEL};
+// The orderer's columns on the recipient's place of the slip.
+constexpr Party kOrdererAsRecipient = {
+    Column::SenderZip,    Column::SenderCompany, Column::SenderFamilyName, Column::SenderGivenName,
+    Column::SenderName,   Column::SenderTel,     kOrdererAddress,          "",
+    &SlipEntry::Edit_Zip, &SlipEntry::Edit_Add1, &SlipEntry::Edit_Add2,    &SlipEntry::Edit_Custo1,
+    &SlipEntry::Edit_tel};
+
+// Whether the row holds anything of that party's name, address or postal code.
+bool namesParty(const RowReader& row, const Party& c) {
+    for (const Column k :
+         {c.zip, c.company, c.family, c.given, c.name, c.address.prefecture, c.address.city,
+          c.address.street, c.address.address1, c.address.address2, c.address.building})
+        if (row.has(k))
+            return true;
+    return false;
+}
 
 // Fills one party's fields, every reason they cannot be printed noted. A missing postal code
-// is a reason only when required: a slip cannot go without the recipient's.
+// is a reason only when required: a slip cannot go without the recipient's. Postal code parts
+// in several cells ("100", "0005") are read as one.
 void readParty(RowReader& row, const Party& c, bool zipRequired, SlipEntry& e) {
     const std::string p(c.prefix);
     e.*c.zipField = {};
     const std::vector<std::string> zip = row.cells(c.zip, p + "郵便番号");
+    std::string joinedZip;
+    for (const std::string& part : zip)
+        joinedZip += trimmed(part);
     if (zip.empty()) {
         if (zipRequired)
             row.problems.push_back(p + "郵便番号がありません");
-    } else if (auto z = postalCode(zip.front())) {
+    } else if (auto z = postalCode(joinedZip)) {
         e.*c.zipField = *z;
     } else {
-        row.problems.push_back(p + "郵便番号「" + row.original(c.zip) +
+        row.problems.push_back(p + "郵便番号「" + row.quoted(c.zip) +
                                "」が 123-4567 の形ではありません");
     }
     const AddressLines address = readAddress(row, c.address, p + "おところ");
     checkAddress(row, p + "おところ", address);
     e.*c.address1Field = address.line1;
     e.*c.address2Field = address.line2;
-    e.*c.nameField = readName(row, c.company, c.name, p + "おなまえ");
+    e.*c.nameField = readName(row, c.company, c.family, c.given, c.name, p + "おなまえ");
     checkLength(row, p + "おなまえ", e.*c.nameField, kNameBytes);
     e.*c.telField = telephone(row.cells(c.tel, p + "でんわ"));
 }
@@ -517,7 +587,7 @@ AddressLines joinAddress(const std::vector<std::string>& firstGroup,
 }
 
 SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
-               bool ordererAsSender) {
+               bool ordererAsSender, const RowChoice& choice) {
     SlipRow out;
     out.line = record.line;
     SlipEntry& e = out.entry;
@@ -532,8 +602,20 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
 
     RowReader row(record, mapping);
     auto& problems = row.problems;
+    if (record.unreadable)
+        problems.push_back("この行に読めないバイトがあります（ファイルの " +
+                           std::to_string(record.line) + "行目、� で表示）");
+    out.orderNumber = text::Trim(row.original(Column::OrderNumber));
 
-    readParty(row, kRecipient, true, e);
+    // The recipient's columns fill the recipient; when this row leaves them all empty and
+    // names an orderer, the orderer stands in, marked so that it is never printed unasked.
+    const bool ordererNamed = namesParty(row, kOrderer);
+    if (!namesParty(row, kRecipient) && ordererNamed) {
+        out.recipientFromOrderer = true;
+        readParty(row, kOrdererAsRecipient, true, e);
+    } else {
+        readParty(row, kRecipient, true, e);
+    }
 
     // Goods: each line of each goods cell, a line longer than its box continued on the next.
     const slip::SlipType* type = slip::findSlipType(base.ComboBox_SEL);
@@ -553,37 +635,46 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
     for (std::size_t i = 0; i < goods.size() && i < 3; ++i)
         *goodsFields[i] = goods[i];
 
-    // Requested day and time slot
+    // Requested day and time slot; the user's choice stands in for one the slip cannot take.
     if (row.has(Column::DeliveryDate)) {
         const std::string text = row.original(Column::DeliveryDate);
-        if (auto day = deliveryDay(text)) {
+        if (auto day = deliveryDay(withoutSpreadsheetMark(text))) {
             e.Edit_de_date1 = day->first;
             e.Edit_de_date2 = day->second;
+        } else if (!choice.day) {
+            out.dayRefused = true;
+            problems.push_back("配達希望日「" + quoteForMessage(text) + "」が読めません");
         } else {
-            problems.push_back("配達希望日「" + text + "」が読めません");
+            out.dayRefused = true;
         }
     }
+    if (out.dayRefused && choice.day && choice.day->first != RowChoice::kWithout) {
+        e.Edit_de_date1 = twoDigits(choice.day->first);
+        e.Edit_de_date2 = twoDigits(choice.day->second);
+    }
+    const bool six = type && type->timeSet == slip::TimeSet::Six;
+    const std::size_t boxes = six ? kBoxes6.size() : kBoxes7.size();
+    const auto tick = [&](std::size_t box) { e.*(six ? kBoxes6[box] : kBoxes7[box]) = true; };
     if (row.has(Column::TimeSlot)) {
         const std::string text = row.original(Column::TimeSlot);
         std::optional<std::size_t> box;
-        if (type && type->timeSet == slip::TimeSet::Six) {
-            box = timeBox(text, slip::kTimeSlots6);
-            if (box)
-                e.*kBoxes6[*box] = true;
-        } else if (type) {
-            box = timeBox(text, slip::kTimeSlots7);
-            if (box)
-                e.*kBoxes7[*box] = true;
+        if (type)
+            box = six ? timeBox(text, slip::kTimeSlots6) : timeBox(text, slip::kTimeSlots7);
+        if (box) {
+            tick(*box);
+        } else {
+            out.slotRefused = true;
+            if (!choice.slot)
+                problems.push_back("配達時間帯「" + quoteForMessage(text) +
+                                   "」はこの送り状の時間帯にありません");
         }
-        if (!box)
-            problems.push_back("配達時間帯「" + text + "」はこの送り状の時間帯にありません");
     }
+    if (out.slotRefused && choice.slot && *choice.slot >= 0 &&
+        static_cast<std::size_t>(*choice.slot) < boxes && type)
+        tick(static_cast<std::size_t>(*choice.slot));
 
     // The orderer as the sender, when wanted and named in the row.
-    const bool hasOrderer = row.has(Column::SenderName) || row.has(Column::SenderCompany) ||
-                            row.has(Column::SenderZip) || row.has(Column::SenderAddress1) ||
-                            row.has(Column::SenderPrefecture);
-    if (ordererAsSender && hasOrderer) {
+    if (ordererAsSender && ordererNamed) {
         e.CheckBox_My = true;
         readParty(row, kOrderer, false, e);
     }

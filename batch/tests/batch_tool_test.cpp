@@ -48,6 +48,26 @@ private slots:
             QVERIFY2(w.text != QStringLiteral("山田太郎"), "page 2 holds page 1's slip");
     }
 
+    void showMappingListsEveryColumnsAssignment() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("buyers.tsv"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("order-id\tbuyer-name\tbuyer-postal-code\tbuyer-address-1\tmemo\n"
+                "1\t山田\t1000005\t東京都千代田区丸の内1-1\tx\n");
+        f.close();
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MIVO_BATCH), {in, QStringLiteral("--show-mapping")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 QStringLiteral("1\torder-id\t注文番号\n2\tbuyer-name\t氏名\n"
+                                "3\tbuyer-postal-code\t郵便番号\n4\tbuyer-address-1\t住所1\n"
+                                "5\tmemo\t（使わない）\n"
+                                "お届け先の列がないため、注文者の列をお届け先として印刷します\n"));
+    }
+
     void nothingPrintableWritesNothing() {
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.csv"));

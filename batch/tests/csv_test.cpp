@@ -117,3 +117,62 @@ TEST(CsvRead, AQuoteNeverClosedIsRefusedNamingItsLine) {
         EXPECT_NE(std::string(e.what()).find("3行目"), std::string::npos) << e.what();
     }
 }
+
+TEST(CsvRead, RowsAndCellsBeyondWhatASlipHoldsAreRefusedWithTheirLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    };
+    const std::string wide = "a,b\n1,2\n" + std::string(batch::kMaxCells, ',') + "\n";
+    const std::string longCell =
+        "a,b\n1,2\n3,\"" + std::string(batch::kMaxCellBytes + 1, 'x') + "\"\n";
+    const Case cases[] = {
+        {"one cell too many", wide, "3行目の列が多すぎます（1000 列まで）"},
+        {"a quoted cell one byte too long", longCell,
+         "3行目のセルが長すぎます（65536 バイトまで）"},
+        {"an unquoted cell at the end of the file",
+         "a\n" + std::string(batch::kMaxCellBytes + 1, 'y'), "2行目のセルが長すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            batch::readTable(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const batch::CsvError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 200u); // the cell is not quoted whole
+        }
+    }
+    // Exactly at the bounds is read.
+    const std::string most = "a\n1" + std::string(batch::kMaxCells - 1, ',') + "\n\"" +
+                             std::string(batch::kMaxCellBytes, 'z') + "\"\n";
+    const batch::Table t = batch::readTable(most);
+    EXPECT_EQ(t.rows.at(0).cells.size(), batch::kMaxCells);
+    EXPECT_EQ(t.rows.at(1).cells.at(0).size(), batch::kMaxCellBytes);
+}
+
+TEST(CsvRead, BytesThatAreNotUtf8AfterABomAreReplacedAndTheirLinesNamed) {
+    const batch::Table t = batch::readTable(
+        "\xEF\xBB\xBF氏名,郵便番号\r\n山田,100-0001\r\n\"\xE5\xB1\r\n\",\xFF\r\n鈴木,2\r\n");
+    EXPECT_EQ(t.encoding, Encoding::Utf8Bom);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[1].cells,
+              (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBD\n", "\xEF\xBF\xBD"}));
+    EXPECT_FALSE(t.rows[0].unreadable);
+    EXPECT_TRUE(t.rows[1].unreadable);
+    EXPECT_FALSE(t.rows[2].unreadable);
+    EXPECT_EQ(t.unreadableLines, (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(batch::unreadableNote(t),
+              "3行目、4行目に UTF-8 として読めないバイトがあります（� で表示）");
+    // Shift-JIS bytes that are no character are named alike.
+    const batch::Table s = batch::readTable(sjis("氏名\r\n山田") + "\x85\x40\r\n");
+    EXPECT_EQ(s.unreadableLines, (std::vector<std::size_t>{2}));
+}
+
+TEST(CsvRead, MessagesQuoteInputShortAndWhole) {
+    EXPECT_EQ(batch::quoteForMessage("12時～14時"), "12時～14時");
+    EXPECT_EQ(batch::quoteForMessage(std::string(50 << 20, 'x')), std::string(40, 'x') + "…");
+    EXPECT_EQ(batch::quoteForMessage("あいうえおか", 5), "あいうえお…");
+    EXPECT_EQ(batch::quoteForMessage("a\nb\xFF", 5), "a b\xEF\xBF\xBD");
+}

@@ -2,11 +2,14 @@
 // user's corrections.
 #include "batch/mapping.h"
 
+#include "batch/csv.h"
+
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -15,17 +18,28 @@ using C = batch::Column;
 
 namespace {
 
+// How a layout is written to a file: the heading line goes through the reader first.
+enum class Form { Utf8, Utf8Bom, ShiftJis };
+
 struct Layout {
     const char* name;
+    Form form;
+    char delimiter;
     std::vector<std::pair<std::string, Column>> columns;
+    bool buyerIsRecipient = false;
 };
 
+// Written from the column names that shop systems and marketplaces publish for their order
+// exports, and from hand-made sheets.
 const Layout kLayouts[] = {
     {"cart export: split name, address in parts, numbered and noted headers",
-     {{"注文ID", C::Ignore},
+     Form::ShiftJis,
+     ',',
+     {{"注文ID", C::OrderNumber},
       {"注文日時", C::Ignore},
-      {"氏名(姓)", C::Name},
-      {"氏名(名)", C::Name},
+      {"氏名(姓)", C::FamilyName},
+      {"氏名(名)", C::GivenName},
+      {"氏名(フリガナ)", C::Ignore},
       {"郵便番号", C::Zip},
       {"都道府県", C::Prefecture},
       {"市区町村", C::City},
@@ -37,7 +51,9 @@ const Layout kLayouts[] = {
       {"配達希望日", C::DeliveryDate},
       {"配達時間帯", C::TimeSlot}}},
     {"marketplace: buyer and ship-to",
-     {{"注文番号", C::Ignore},
+     Form::Utf8,
+     ',',
+     {{"注文番号", C::OrderNumber},
       {"購入者名", C::SenderName},
       {"購入者郵便番号", C::SenderZip},
       {"購入者住所", C::SenderAddress1},
@@ -51,6 +67,8 @@ const Layout kLayouts[] = {
       {"お届け希望日", C::DeliveryDate},
       {"お届け時間帯", C::TimeSlot}}},
     {"label tool: お届け先 and ご依頼主, company, full-width TEL",
+     Form::ShiftJis,
+     ',',
      {{"お届け先郵便番号", C::Zip},
       {"お届け先住所", C::Address1},
       {"お届け先建物名", C::Building},
@@ -65,6 +83,8 @@ const Layout kLayouts[] = {
       {"配達希望日", C::DeliveryDate},
       {"配達時間帯", C::TimeSlot}}},
     {"hand-made sheet: short names, blanks, a second address column",
+     Form::Utf8,
+     ',',
      {{" 名前 ", C::Name},
       {"〒", C::Zip},
       {"住所", C::Address1},
@@ -73,8 +93,10 @@ const Layout kLayouts[] = {
       {"品名", C::Goods},
       {"備考", C::Ignore},
       {"", C::Ignore}}},
-    {"back office: 配送先, several goods columns",
-     {{"受注番号", C::Ignore},
+    {"back office: 配送先, several goods columns, TSV",
+     Form::ShiftJis,
+     '\t',
+     {{"受注番号", C::OrderNumber},
       {"配送先郵便番号", C::Zip},
       {"配送先都道府県", C::Prefecture},
       {"配送先市区町村", C::City},
@@ -87,6 +109,233 @@ const Layout kLayouts[] = {
       {"配送希望日", C::DeliveryDate},
       {"配送希望時間帯", C::TimeSlot},
       {"メモ", C::Ignore}}},
+    {"mall order file: 名字/名前 with readings, postal code and telephone in parts",
+     Form::ShiftJis,
+     ',',
+     {{"受注番号", C::OrderNumber},
+      {"受注ステータス", C::Ignore},
+      {"配送日", C::DeliveryDate},
+      {"お届け時間帯", C::TimeSlot},
+      {"注文者名字", C::SenderFamilyName},
+      {"注文者名前", C::SenderGivenName},
+      {"注文者名字フリガナ", C::Ignore},
+      {"注文者名前フリガナ", C::Ignore},
+      {"注文者郵便番号1", C::SenderZip},
+      {"注文者郵便番号2", C::SenderZip},
+      {"注文者住所：都道府県", C::SenderPrefecture},
+      {"注文者住所：都市区", C::SenderCity},
+      {"注文者住所：町以降", C::SenderStreet},
+      {"注文者電話番号1", C::SenderTel},
+      {"注文者電話番号2", C::SenderTel},
+      {"注文者電話番号3", C::SenderTel},
+      {"メールアドレス", C::Ignore},
+      {"送付先名字", C::FamilyName},
+      {"送付先名前", C::GivenName},
+      {"送付先名字フリガナ", C::Ignore},
+      {"送付先郵便番号1", C::Zip},
+      {"送付先郵便番号2", C::Zip},
+      {"送付先住所：都道府県", C::Prefecture},
+      {"送付先住所：都市区", C::City},
+      {"送付先住所：町以降", C::Street},
+      {"送付先電話番号1", C::Tel},
+      {"送付先電話番号2", C::Tel},
+      {"送付先電話番号3", C::Tel},
+      {"商品名", C::Goods},
+      {"商品番号", C::Ignore},
+      {"単価", C::Ignore},
+      {"個数", C::Ignore},
+      {"お届け日指定", C::Ignore}}}, // a second day column: the first is used
+    {"shop builder: 氏/名 with bracketed 請求先 and 配送先, UTF-8 with BOM",
+     Form::Utf8Bom,
+     ',',
+     {{"注文ID", C::OrderNumber},
+      {"注文日時", C::Ignore},
+      {"氏(請求先)", C::SenderFamilyName},
+      {"名(請求先)", C::SenderGivenName},
+      {"郵便番号(請求先)", C::SenderZip},
+      {"都道府県(請求先)", C::SenderPrefecture},
+      {"住所(請求先)", C::SenderAddress1},
+      {"住所2(請求先)", C::SenderAddress2},
+      {"電話番号(請求先)", C::SenderTel},
+      {"メールアドレス(請求先)", C::Ignore},
+      {"氏(配送先)", C::FamilyName},
+      {"名(配送先)", C::GivenName},
+      {"郵便番号(配送先)", C::Zip},
+      {"都道府県(配送先)", C::Prefecture},
+      {"住所(配送先)", C::Address1},
+      {"住所2(配送先)", C::Address2},
+      {"電話番号(配送先)", C::Tel},
+      {"備考", C::Ignore},
+      {"商品名", C::Goods},
+      {"価格", C::Ignore},
+      {"配送日", C::DeliveryDate},
+      {"配送時間帯", C::TimeSlot}}},
+    {"marketplace report in English, TSV: buyer-* and ship-*",
+     Form::ShiftJis,
+     '\t',
+     {{"order-id", C::OrderNumber},
+      {"order-item-id", C::Ignore},
+      {"purchase-date", C::Ignore},
+      {"payments-date", C::Ignore},
+      {"buyer-email", C::Ignore},
+      {"buyer-name", C::SenderName},
+      {"buyer-phone-number", C::SenderTel},
+      {"sku", C::Ignore},
+      {"product-name", C::Goods},
+      {"quantity-purchased", C::Ignore},
+      {"item-price", C::Ignore},
+      {"ship-service-level", C::Ignore},
+      {"recipient-name", C::Name},
+      {"ship-address-1", C::Address1},
+      {"ship-address-2", C::Address2},
+      {"ship-address-3", C::Address2},
+      {"ship-city", C::City},
+      {"ship-state", C::Prefecture},
+      {"ship-postal-code", C::Zip},
+      {"ship-country", C::Ignore},
+      {"ship-phone-number", C::Tel},
+      {"delivery-start-date", C::DeliveryDate},
+      {"delivery-end-date", C::Ignore},
+      {"delivery-time-zone", C::TimeSlot},
+      {"delivery-Instructions", C::Ignore}}},
+    {"marketplace in camel case: Ship*/Bill*, first name before last name",
+     Form::Utf8,
+     ',',
+     {{"OrderId", C::OrderNumber},
+      {"OrderTime", C::Ignore},
+      {"ShipFirstName", C::GivenName},
+      {"ShipLastName", C::FamilyName},
+      {"ShipFirstNameKana", C::Ignore},
+      {"ShipZipCode", C::Zip},
+      {"ShipPrefecture", C::Prefecture},
+      {"ShipCity", C::City},
+      {"ShipAddress1", C::Address1},
+      {"ShipAddress2", C::Address2},
+      {"ShipPhoneNumber", C::Tel},
+      {"ShipRequestDate", C::DeliveryDate},
+      {"ShipRequestTime", C::TimeSlot},
+      {"BillFirstName", C::SenderGivenName},
+      {"BillLastName", C::SenderFamilyName},
+      {"BillZipCode", C::SenderZip},
+      {"BillPrefecture", C::SenderPrefecture},
+      {"BillAddress1", C::SenderAddress1},
+      {"BillPhoneNumber", C::SenderTel},
+      {"BillMailAddress", C::Ignore},
+      {"ItemId", C::Ignore},
+      {"ItemTitle", C::Goods},
+      {"Quantity", C::Ignore},
+      {"UnitPrice", C::Ignore}}},
+    {"store export in English words: Billing/Shipping, an order \"Name\" and a \"Phone\"",
+     Form::Utf8Bom,
+     ',',
+     {{"Name", C::Ignore},
+      {"Email", C::Ignore},
+      {"Financial Status", C::Ignore},
+      {"Lineitem quantity", C::Ignore},
+      {"Lineitem name", C::Goods},
+      {"Lineitem price", C::Ignore},
+      {"Lineitem requires shipping", C::Ignore},
+      {"Billing Name", C::SenderName},
+      {"Billing Street", C::Ignore},
+      {"Billing Address1", C::SenderAddress1},
+      {"Billing Address2", C::SenderAddress2},
+      {"Billing Company", C::SenderCompany},
+      {"Billing City", C::SenderCity},
+      {"Billing Zip", C::SenderZip},
+      {"Billing Province", C::Ignore},
+      {"Billing Country", C::Ignore},
+      {"Billing Phone", C::SenderTel},
+      {"Shipping Name", C::Name},
+      {"Shipping Street", C::Ignore},
+      {"Shipping Address1", C::Address1},
+      {"Shipping Address2", C::Address2},
+      {"Shipping Company", C::Company},
+      {"Shipping City", C::City},
+      {"Shipping Zip", C::Zip},
+      {"Shipping Province", C::Ignore},
+      {"Shipping Country", C::Ignore},
+      {"Shipping Phone", C::Tel},
+      {"Shipping Method", C::Ignore},
+      {"Notes", C::Ignore},
+      {"Id", C::Ignore},
+      {"Tax 1 Name", C::Ignore},
+      {"Phone", C::Ignore},
+      {"Billing Province Name", C::SenderPrefecture},
+      {"Shipping Province Name", C::Prefecture}}},
+    {"plugin export: qualifiers in brackets, State Code, Postcode",
+     Form::Utf8,
+     ',',
+     {{"Order Number", C::OrderNumber},
+      {"Order Date", C::Ignore},
+      {"First Name (Billing)", C::SenderGivenName},
+      {"Last Name (Billing)", C::SenderFamilyName},
+      {"Company (Billing)", C::SenderCompany},
+      {"Address 1&2 (Billing)", C::SenderAddress1},
+      {"City (Billing)", C::SenderCity},
+      {"State Code (Billing)", C::SenderPrefecture},
+      {"Postcode (Billing)", C::SenderZip},
+      {"Country Code (Billing)", C::Ignore},
+      {"Email (Billing)", C::Ignore},
+      {"Phone (Billing)", C::SenderTel},
+      {"First Name (Shipping)", C::GivenName},
+      {"Last Name (Shipping)", C::FamilyName},
+      {"Address 1&2 (Shipping)", C::Address1},
+      {"City (Shipping)", C::City},
+      {"State Code (Shipping)", C::Prefecture},
+      {"Postcode (Shipping)", C::Zip},
+      {"Item Name", C::Goods},
+      {"Quantity", C::Ignore}}},
+    {"the buyer unprefixed, the recipient prefixed with お届け先_",
+     Form::Utf8,
+     ',',
+     {{"注文番号", C::OrderNumber},
+      {"お名前(姓)", C::SenderFamilyName},
+      {"お名前(名)", C::SenderGivenName},
+      {"お名前(フリガナ・姓)", C::Ignore},
+      {"会社名", C::SenderCompany},
+      {"郵便番号", C::SenderZip},
+      {"都道府県", C::SenderPrefecture},
+      {"住所1", C::SenderAddress1},
+      {"住所2", C::SenderAddress2},
+      {"電話番号", C::SenderTel},
+      {"お届け先_お名前(姓)", C::FamilyName},
+      {"お届け先_お名前(名)", C::GivenName},
+      {"お届け先_会社名", C::Company},
+      {"お届け先_郵便番号", C::Zip},
+      {"お届け先_都道府県", C::Prefecture},
+      {"お届け先_住所1", C::Address1},
+      {"お届け先_住所2", C::Address2},
+      {"お届け先_電話番号", C::Tel},
+      {"商品名", C::Goods},
+      {"お届け日", C::DeliveryDate},
+      {"お届け時間", C::TimeSlot}}},
+    {"a shop that ships to its buyer: only 購入者 columns",
+     Form::ShiftJis,
+     ',',
+     {{"注文番号", C::OrderNumber},
+      {"購入者 姓", C::FamilyName},
+      {"購入者 名", C::GivenName},
+      {"購入者 郵便番号", C::Zip},
+      {"購入者 都道府県", C::Prefecture},
+      {"購入者 市区町村", C::City},
+      {"購入者 住所", C::Address1},
+      {"購入者 建物名", C::Building},
+      {"購入者 電話番号", C::Tel},
+      {"購入者 メールアドレス", C::Ignore},
+      {"商品名", C::Goods}},
+     true},
+    {"only Bill* columns in English, TSV",
+     Form::Utf8,
+     '\t',
+     {{"order_id", C::OrderNumber},
+      {"bill_last_name", C::FamilyName},
+      {"bill_first_name", C::GivenName},
+      {"bill_postal_code", C::Zip},
+      {"bill_state", C::Prefecture},
+      {"bill_address1", C::Address1},
+      {"bill_phone", C::Tel},
+      {"product_name", C::Goods}},
+     true},
 };
 
 std::vector<std::string> headerOf(const Layout& l) {
@@ -96,16 +345,36 @@ std::vector<std::string> headerOf(const Layout& l) {
     return h;
 }
 
+// The heading line as the file holds it.
+std::string fileOf(const Layout& l) {
+    std::string line;
+    for (const auto& [name, column] : l.columns)
+        line += (line.empty() ? "" : std::string(1, l.delimiter)) + name;
+    line += "\r\n";
+    switch (l.form) {
+    case Form::ShiftJis:
+        return cp932::fromUtf8(line);
+    case Form::Utf8Bom:
+        return "\xEF\xBB\xBF" + line;
+    case Form::Utf8:
+        break;
+    }
+    return line;
+}
+
 } // namespace
 
-TEST(Mapping, RecognisesExportLayouts) {
+TEST(Mapping, AssignsTheColumnsOfExportLayoutsByWhatTheirHeadingsSay) {
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(l.name);
-        const batch::Mapping m = batch::recognise(headerOf(l));
-        ASSERT_EQ(m.size(), l.columns.size());
-        for (std::size_t i = 0; i < m.size(); ++i)
-            EXPECT_EQ(batch::columnLabel(m[i]), batch::columnLabel(l.columns[i].second))
+        const batch::Table table = batch::readTable(fileOf(l));
+        ASSERT_EQ(table.header, headerOf(l));
+        const batch::Assignment a = batch::assign(table.header);
+        ASSERT_EQ(a.mapping.size(), l.columns.size());
+        for (std::size_t i = 0; i < a.mapping.size(); ++i)
+            EXPECT_EQ(batch::columnLabel(a.mapping[i]), batch::columnLabel(l.columns[i].second))
                 << "column " << i << " " << l.columns[i].first;
+        EXPECT_EQ(a.buyerIsRecipient, l.buyerIsRecipient);
     }
 }
 
@@ -127,14 +396,14 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
-TEST_F(MappingMemoryTest, ACorrectionIsRecalledForTheSameHeaderOnly) {
+TEST_F(MappingMemoryTest, ACorrectionIsRecalledForTheSameHeadingSetInAnyOrder) {
     const batch::MappingMemory memory(file);
     const std::vector<std::string> header = {"受付", "宛先", "〒", "所在地"};
     EXPECT_FALSE(memory.recall(header));
     EXPECT_EQ(batch::mappingFor(memory, header),
-              (batch::Mapping{C::Ignore, C::Ignore, C::Zip, C::Ignore}));
+              (batch::Mapping{C::Ignore, C::Ignore, C::Zip, C::Address1}));
 
-    const batch::Mapping corrected = {C::Ignore, C::Name, C::Zip, C::Address1};
+    const batch::Mapping corrected = {C::OrderNumber, C::Name, C::Zip, C::Address1};
     memory.remember(header, corrected);
     const std::vector<std::string> other = {"受付", "宛先", "〒", "所在地2"};
     memory.remember(other, {C::Ignore, C::Company, C::Zip, C::Address2});
@@ -142,12 +411,64 @@ TEST_F(MappingMemoryTest, ACorrectionIsRecalledForTheSameHeaderOnly) {
     EXPECT_EQ(batch::mappingFor(batch::MappingMemory(file), header), corrected);
     EXPECT_EQ(memory.recall(other), (batch::Mapping{C::Ignore, C::Company, C::Zip, C::Address2}));
     EXPECT_FALSE(memory.recall({"受付", "宛先", "〒"}));
+    // The same columns in another order: each heading keeps its kind.
+    EXPECT_EQ(memory.recall({"所在地", "〒", "受付", "宛先"}),
+              (batch::Mapping{C::Address1, C::Zip, C::OrderNumber, C::Name}));
 
-    // Beside the program's other files: Shift-JIS, CR LF.
+    // Beside the program's other files: Shift-JIS, CR LF, readable.
     std::string content;
     ASSERT_TRUE(mivo::readWholeFile(file, content));
-    EXPECT_NE(content.find(cp932::fromUtf8("受付|宛先|〒|所在地\r\n")), std::string::npos);
-    EXPECT_NE(content.find("Columns=,name,zip,addr1\r\n"), std::string::npos);
+    EXPECT_NE(content.find(cp932::fromUtf8("Headers=〒|受付|宛先|所在地\r\n")), std::string::npos)
+        << content;
+    EXPECT_NE(content.find("Columns=zip,order,name,addr1\r\n"), std::string::npos);
+}
+
+TEST_F(MappingMemoryTest, AnyHeadingIsRecalledAndWritesNoLineOfItsOwn) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"氏名\n[csv_0000000000000000]\nColumns=zip", "郵便番号"},
+        {"\"お届け先\"\"住所\"", "'単引用符'", " 前後の空白 ", "a|b", "100%", "x=y;z"},
+        {"\xEF\xBB\xBF氏名", "bad \xFF\xFE bytes", "\xE3\x81", "😀 絵文字", "", ""},
+        {"\r", "\t", "～〜－−", "髙﨑①"},
+    };
+    const batch::MappingMemory memory(file);
+    for (const auto& header : sets) {
+        batch::Mapping m(header.size(), C::Ignore);
+        m.front() = C::Name;
+        m.back() = C::Tel;
+        memory.remember(header, m);
+    }
+    for (const auto& header : sets) {
+        batch::Mapping m(header.size(), C::Ignore);
+        m.front() = C::Name;
+        m.back() = C::Tel;
+        EXPECT_EQ(memory.recall(header), m) << header.front();
+    }
+    std::string content;
+    ASSERT_TRUE(mivo::readWholeFile(file, content));
+    std::size_t lines = 0, sections = 0;
+    for (std::size_t at = 0; (at = content.find("\r\n", at)) != std::string::npos; at += 2)
+        ++lines;
+    for (std::size_t at = 0; (at = content.find("\n[", at)) != std::string::npos; ++at)
+        ++sections;
+    EXPECT_EQ(lines, 3 * sets.size()) << content;
+    EXPECT_EQ(sections + 1, sets.size()) << content;
+}
+
+TEST_F(MappingMemoryTest, AnEntryWrittenInTheFilesOrderIsStillRecalled) {
+    // The entry that a save of earlier versions wrote for these headings.
+    const std::vector<std::string> header = {"氏名", "郵便番号", "住所"};
+    std::string joined = "氏名\t郵便番号\t住所\x1F"
+                         "3";
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : joined)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char section[32];
+    std::snprintf(section, sizeof section, "csv_%016llx", static_cast<unsigned long long>(h));
+    mivo::writeFileAtomically(file, "[" + std::string(section) + "]\r\n" +
+                                        cp932::fromUtf8("Headers=氏名|郵便番号|住所\r\n") +
+                                        "Columns=company,zip,addr2\r\n");
+    EXPECT_EQ(batch::MappingMemory(file).recall(header),
+              (batch::Mapping{C::Company, C::Zip, C::Address2}));
 }
 
 TEST_F(MappingMemoryTest, AnEntryThatNoLongerFitsItsHeaderIsNotUsed) {

@@ -293,3 +293,110 @@ TEST(ToSlip, RowsThatCannotPrintSayWhy) {
     EXPECT_EQ(r.entry.Edit_Add1.size() + r.entry.Edit_Add2.size(),
               sj("東京都").size() + street.size());
 }
+
+namespace {
+
+// A mall's order file with an orderer and a recipient block, names, postal codes and
+// telephones in parts, as the reader and the assignment see it.
+batch::Table giftOrders() {
+    return batch::readTable(cp932::fromUtf8(
+        "受注番号,注文者名字,注文者名前,注文者郵便番号1,注文者郵便番号2,注文者住所：都道府県,"
+        "注文者住所：都市区,注文者住所：町以降,注文者電話番号1,注文者電話番号2,注文者電話番号3,"
+        "送付先名字,送付先名前,送付先名字フリガナ,送付先郵便番号1,送付先郵便番号2,"
+        "送付先住所：都道府県,送付先住所：都市区,送付先住所：町以降,送付先電話番号1,"
+        "送付先電話番号2,送付先電話番号3,商品名,お届け時間帯\r\n"
+        "A-1,鈴木,一郎,530,0001,大阪府,大阪市北区,梅田1-1,06,1111,2222,"
+        "髙橋,花子,タカハシ,'100,0005,東京都,千代田区,丸の内1-1,03,3333,4444,お歳暮,午前中\r\n"
+        "A-2,佐藤,次郎,060,0001,北海道,札幌市中央区,北一条西2,011,555,6666,"
+        ",,,,,,,,,,,飴,\r\n"));
+}
+
+} // namespace
+
+TEST(ToSlip, AGiftGoesToTheRecipientNotToTheOneWhoPaid) {
+    const batch::Table t = giftOrders();
+    const batch::Mapping m = batch::recognise(t.header);
+    const batch::SlipRow r = batch::toSlip(t.rows.at(0), m, base(), true);
+    ASSERT_TRUE(r.printable()) << r.problems.front();
+    EXPECT_FALSE(r.recipientFromOrderer);
+    EXPECT_EQ(r.orderNumber, "A-1");
+    const slip::SlipEntry& e = r.entry;
+    EXPECT_EQ(e.Edit_Zip, "100-0005");
+    EXPECT_EQ(u8(e.Edit_Add1), "東京都千代田区丸の内1-1");
+    EXPECT_EQ(u8(e.Edit_Custo1), "髙橋　花子");
+    EXPECT_EQ(e.Edit_tel, "03-3333-4444");
+    EXPECT_TRUE(e.CheckBox_t1);
+    // The one who paid is the sender only when wanted.
+    EXPECT_EQ(u8(e.Edit_My), "鈴木　一郎");
+    EXPECT_EQ(e.Edit_MyZip, "530-0001");
+    EXPECT_EQ(u8(e.Edit_MyADD1), "大阪府大阪市北区梅田1-1");
+    EXPECT_EQ(e.Edit_MyTEL, "06-1111-2222");
+
+    // A row whose recipient cells are empty goes to the orderer only marked as such.
+    const batch::SlipRow blank = batch::toSlip(t.rows.at(1), m, base(), false);
+    EXPECT_TRUE(blank.recipientFromOrderer);
+    EXPECT_EQ(blank.entry.Edit_Zip, "060-0001");
+    EXPECT_EQ(u8(blank.entry.Edit_Custo1), "佐藤　次郎");
+    EXPECT_EQ(u8(blank.entry.Edit_My), "佐藤商店");
+}
+
+TEST(ToSlip, ABuyerOnlyFileIsPrintedForTheBuyer) {
+    const batch::Table t = batch::readTable(
+        "\xEF\xBB\xBFOrder Number\tBilling Last Name\tBilling First Name\tBilling Postcode\t"
+        "Billing State\tBilling City\tBilling Address 1\tBilling Phone\n"
+        "#1001\tYamada\tTaro\t=\"100-0005\"\t東京都\t千代田区\t丸の内1-1\t'0312345678\n");
+    const batch::Assignment a = batch::assign(t.header);
+    EXPECT_TRUE(a.buyerIsRecipient);
+    const batch::SlipRow r = batch::toSlip(t.rows.at(0), a.mapping, base(), false);
+    ASSERT_TRUE(r.printable()) << r.problems.front();
+    EXPECT_FALSE(r.recipientFromOrderer); // the file names no other recipient
+    EXPECT_EQ(r.entry.Edit_Zip, "100-0005");
+    EXPECT_EQ(u8(r.entry.Edit_Add1), "東京都千代田区丸の内1-1");
+    EXPECT_EQ(r.entry.Edit_Custo1, "Yamada Taro");
+    EXPECT_EQ(r.entry.Edit_tel, "0312345678");
+    EXPECT_EQ(r.orderNumber, "#1001");
+}
+
+TEST(ToSlip, ARefusedDayOrSlotIsReplacedOnlyByTheUsersChoice) {
+    const auto night = row({"100-0001", "", "", "", "", "", "山田", "", "", "来週", "夜間"});
+    const batch::SlipRow refused = batch::toSlip(night, kMapping, base(1), false);
+    EXPECT_TRUE(refused.dayRefused);
+    EXPECT_TRUE(refused.slotRefused);
+    EXPECT_EQ(refused.problems.size(), 2u);
+
+    batch::RowChoice choice;
+    choice.slot = 4; // 18→20時 of the seven-slot set
+    choice.day = {12, 24};
+    const batch::SlipRow chosen = batch::toSlip(night, kMapping, base(1), false, choice);
+    ASSERT_TRUE(chosen.printable()) << chosen.problems.front();
+    EXPECT_TRUE(chosen.entry.CheckBox_t75);
+    EXPECT_EQ(chosen.entry.Edit_de_date1, "12");
+    EXPECT_EQ(chosen.entry.Edit_de_date2, "24");
+
+    choice.slot = batch::RowChoice::kWithout;
+    choice.day = {batch::RowChoice::kWithout, batch::RowChoice::kWithout};
+    const batch::SlipRow without = batch::toSlip(night, kMapping, base(1), false, choice);
+    ASSERT_TRUE(without.printable());
+    EXPECT_FALSE(without.entry.CheckBox_t75 || without.entry.CheckBox_t77);
+    EXPECT_EQ(without.entry.Edit_de_date1, "");
+
+    // A slot the slip can take is not replaced by a choice.
+    const auto morning = row({"100-0001", "", "", "", "", "", "山田", "", "", "", "午前中"});
+    EXPECT_TRUE(batch::toSlip(morning, kMapping, base(1), false, choice).entry.CheckBox_t71);
+}
+
+TEST(ToSlip, AnUnreadableRowIsNamedOnceAndLongCellsAreQuotedShort) {
+    batch::Record bad = row({"100-0001", "", "", "", "", "", "山\xEF\xBF\xBD田"});
+    bad.unreadable = true;
+    const batch::SlipRow r = batch::toSlip(bad, kMapping, base(), false);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0], "この行に読めないバイトがあります（ファイルの 7行目、� で表示）");
+
+    const std::string emoji = "😀😁😂🤣😃😄";
+    const batch::SlipRow many =
+        batch::toSlip(row({"100-0001", "", "", "", "", "", emoji, "", "", std::string(5000, '9')}),
+                      kMapping, base(), false);
+    ASSERT_EQ(many.problems.size(), 5u);
+    EXPECT_EQ(many.problems[3], "おなまえにほか 3 種類の Shift-JIS で印字できない文字があります");
+    EXPECT_LT(many.problems[4].size(), 100u) << many.problems[4];
+}

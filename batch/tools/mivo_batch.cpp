@@ -25,7 +25,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: mivo_batch FILE.csv --type N --out OUT.pdf [--dpi D] [--date YYYY/MM/DD]\n"
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
+    "                  [--blank-recipient-to-orderer] [--show-mapping]\n"
+    "       mivo_batch FILE.csv --show-mapping\n"
     "  --type N    slip type 0-5 in the order of the window's list\n"
+    "  --show-mapping  list what each column was assigned to on standard output\n"
+    "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
+    "              orderer (such rows are refused otherwise)\n"
     "Exit status: 0 every row printed, 2 some rows refused (listed on standard error; the PDF\n"
     "holds the others), 1 nothing written.\n";
 
@@ -36,6 +41,8 @@ struct Options {
     std::optional<std::chrono::year_month_day> date;
     std::string sender;
     bool ordererAsSender = false;
+    bool blankToOrderer = false;
+    bool showMapping = false;
     int top = 0, left = 0;
 };
 
@@ -75,6 +82,10 @@ Options parseArguments(int argc, char** argv) {
             o.sender = value();
         } else if (a == "--orderer-as-sender") {
             o.ordererAsSender = true;
+        } else if (a == "--blank-recipient-to-orderer") {
+            o.blankToOrderer = true;
+        } else if (a == "--show-mapping") {
+            o.showMapping = true;
         } else if (a == "--top") {
             o.top = number(value(), "--top");
         } else if (a == "--left") {
@@ -82,11 +93,13 @@ Options parseArguments(int argc, char** argv) {
         } else if (!a.empty() && a[0] != '-' && o.input.empty()) {
             o.input = a;
         } else {
-            throw std::runtime_error("unknown argument " + a);
+            throw std::runtime_error("unknown argument " + batch::quoteForMessage(a));
         }
     }
-    if (o.input.empty() || o.output.empty())
+    if (o.input.empty() || (o.output.empty() && !o.showMapping))
         throw std::runtime_error("FILE.csv and --out are required");
+    if (o.output.empty())
+        return o; // the assignment alone
     if (o.type < 0 || o.type >= slip::kSlipTypeCount)
         throw std::runtime_error("--type must be a slip type from 0 to 5");
     if (o.dpi < slip::kMinDpi || o.dpi > slip::kMaxDpi)
@@ -136,18 +149,36 @@ int main(int argc, char** argv) {
         const batch::Table table = batch::readTable(bytes);
         bytes.clear();
         // The corrections made in the window's import dialog, from the current folder.
-        const batch::Mapping mapping = batch::mappingFor(
-            batch::MappingMemory(std::string(batch::MappingMemory::kFileName)), table.header);
+        const batch::MappingMemory memory(std::string(batch::MappingMemory::kFileName));
+        const auto remembered = memory.recall(table.header);
+        const batch::Assignment assigned = batch::assign(table.header);
+        const batch::Mapping mapping = remembered ? *remembered : assigned.mapping;
+        if (const std::string note = batch::unreadableNote(table); !note.empty())
+            std::fprintf(stderr, "mivo_batch: %s\n", note.c_str());
+        if (options.showMapping) {
+            mivo::writeStandardOutput(batch::describeMapping(
+                table.header, mapping, !remembered && assigned.buyerIsRecipient,
+                remembered.has_value()));
+            if (options.output.empty())
+                return 0;
+        }
         const slip::SlipEntry base = baseSlip(options);
 
         std::vector<std::size_t> printable;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
             const batch::SlipRow row =
                 batch::toSlip(table.rows[i], mapping, base, options.ordererAsSender);
-            if (row.printable())
-                printable.push_back(i);
             for (const std::string& why : row.problems)
                 std::fprintf(stderr, "%zu行目: %s\n", row.line, why.c_str());
+            if (row.printable() && row.recipientFromOrderer && !options.blankToOrderer) {
+                std::fprintf(stderr,
+                             "%zu行目: お届け先の列が空欄です。注文者あてには "
+                             "--blank-recipient-to-orderer で印刷します\n",
+                             row.line);
+                continue;
+            }
+            if (row.printable())
+                printable.push_back(i);
         }
         if (printable.empty())
             throw std::runtime_error("no row can be printed; nothing written");

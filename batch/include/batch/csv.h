@@ -13,6 +13,11 @@ namespace batch {
 // orders of a large shop are a few megabytes.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
+// A row of more cells, or a cell of more bytes, than any slip holds is refused with its line:
+// a file of one 50 MB line would otherwise take gigabytes as millions of cells.
+inline constexpr std::size_t kMaxCells = 1000;
+inline constexpr std::size_t kMaxCellBytes = std::size_t{64} << 10;
+
 enum class Encoding { Utf8, Utf8Bom, ShiftJis };
 
 // A file that cannot be read as a table. what() is a UTF-8 sentence for the user.
@@ -26,6 +31,8 @@ public:
 struct Record {
     std::size_t line = 0;
     std::vector<std::string> cells;
+    // Bytes of the row that are not text of the file's encoding; each is U+FFFD in cells.
+    bool unreadable = false;
 };
 
 struct Table {
@@ -33,7 +40,13 @@ struct Table {
     char delimiter = ',';
     std::vector<std::string> header; // the first record that is not blank
     std::vector<Record> rows;        // the records after it; blank ones are left out
+    // Lines that hold bytes the encoding cannot read (shown as U+FFFD), in file order.
+    std::vector<std::size_t> unreadableLines;
 };
+
+// "3行目, 7行目 に UTF-8 として読めないバイトがあります（� で表示）" for the table's unreadable
+// lines, the first few named; empty when there are none.
+std::string unreadableNote(const Table& table);
 
 // UTF-8 when the bytes are valid UTF-8 (a BOM says so outright), Shift-JIS otherwise.
 Encoding detectEncoding(std::string_view bytes);
@@ -42,9 +55,18 @@ Encoding detectEncoding(std::string_view bytes);
 char detectDelimiter(std::string_view utf8);
 
 // The whole file as a table. A short record is padded with empty cells to the header's
-// width. Throws CsvError for a quote that is never closed: taking the rest of the file as
-// one field would swallow every later order without a word.
+// width. Throws CsvError for a quote that is never closed (taking the rest of the file as
+// one field would swallow every later order without a word) and for a row or cell beyond
+// kMaxCells or kMaxCellBytes. After a UTF-8 BOM, bytes that are not UTF-8 become U+FFFD.
 Table readTable(std::string_view bytes);
+
+// The code point of UTF-8 text at pos, pos moved past it. A byte that starts no valid sequence
+// (an overlong form, a surrogate, a cut sequence) is read as U+FFFD and passed by itself.
+char32_t nextCodePoint(std::string_view utf8, std::size_t& pos);
+
+// A heading or cell as messages quote it: at most maxChars characters, longer ones cut with
+// "…", line breaks shown as blanks, bytes that are not UTF-8 as U+FFFD.
+std::string quoteForMessage(std::string_view text, std::size_t maxChars = 40);
 
 // Encoding names as the dialog shows them.
 std::string_view encodingName(Encoding e);

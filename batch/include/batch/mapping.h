@@ -1,6 +1,7 @@
 #pragma once
-// Which column of an order export holds which part of a slip: recognised from the header
-// names shops commonly export, corrected by the user, and remembered per header set.
+// Which column of an order export holds which part of a slip: read from what each heading
+// says (whose it is, which field, which part), corrected by the user, and remembered per
+// heading set.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,36 +39,61 @@ enum class Column : std::uint8_t {
     SenderCompany,
     SenderName,
     SenderTel,
+    // Added later; kept after the others so that older numbering stays valid.
+    FamilyName,
+    GivenName,
+    SenderFamilyName,
+    SenderGivenName,
+    OrderNumber,
 };
-inline constexpr int kColumnKinds = static_cast<int>(Column::SenderTel) + 1;
+inline constexpr int kColumnKinds = static_cast<int>(Column::OrderNumber) + 1;
 
-// One entry per header cell.
+// One entry per heading cell.
 using Mapping = std::vector<Column>;
 
 // Name shown in the dialog (UTF-8), and the key written to the memory file (ASCII).
 std::string_view columnLabel(Column c);
 std::string_view columnKey(Column c);
 std::optional<Column> columnFromKey(std::string_view key);
+// Every kind in the order the dialog lists them.
+const std::vector<Column>& columnsInListOrder();
 
-// Columns that may take several cells: a split name, several goods columns.
+// Kinds whose cells are joined when several columns hold them: zip and telephone parts,
+// address parts, company and department, goods.
 bool takesSeveralCells(Column c);
+bool isOrdererColumn(Column c);
+// The recipient's kind of an orderer's column (Zip for SenderZip); others unchanged.
+Column asRecipient(Column c);
 
-// The mapping read from the header names (UTF-8). Names are compared without blanks,
-// brackets and their contents ("氏名(姓)"), with full-width letters and digits as ASCII; a
-// recipient prefix (お届け先, 送付先, 配送先 …) or none means the recipient, an orderer prefix
-// (注文者, ご依頼主, 購入者 …) the orderer. A kind that takes one cell goes to the first
-// column that names it; later ones are ignored.
+// Whose a heading says its column is.
+enum class Role : std::uint8_t { None, Recipient, Orderer };
+Role roleOf(std::string_view heading);
+
+struct Assignment {
+    Mapping mapping;
+    // The file names an orderer (buyer, billing) and no recipient: the orderer's columns were
+    // taken as the recipient's, for a shop that ships to the one who paid.
+    bool buyerIsRecipient = false;
+};
+
+// The assignment read from the headings (UTF-8). A heading is split into whose it is (a
+// recipient word such as お届け先, 送付先, 配送先, Ship, recipient, or an orderer word such as
+// 注文者, 購入者, ご依頼主, Bill, buyer; as prefix, suffix or bracketed qualifier), its field,
+// and its part (1/2/3, 姓/名). Reading columns (フリガナ, カナ) are never a name. When both an
+// orderer and a recipient block exist the recipient's fills the slip.
+Assignment assign(const std::vector<std::string>& header);
 Mapping recognise(const std::vector<std::string>& header);
 
-// The mappings the user corrected, one per header set, in a small profile file beside the
-// program's other files. Written atomically, so a crash never leaves a torn file.
+// The mappings the user corrected, one per heading set (the same headings in any order), in a
+// small profile file beside the program's other files. Written atomically, so a crash never
+// leaves a torn file.
 class MappingMemory {
 public:
     static constexpr std::string_view kFileName = "mivo_csvmap.ini";
 
     explicit MappingMemory(std::filesystem::path path) : m_path(std::move(path)) {}
 
-    // The remembered mapping of exactly this header, if any and if it still fits it.
+    // The remembered mapping of this heading set, if any and if it still fits it.
     std::optional<Mapping> recall(const std::vector<std::string>& header) const;
     // Throws mivo::FileError when the file cannot be written; the old file then stays.
     void remember(const std::vector<std::string>& header, const Mapping& mapping) const;
@@ -75,6 +101,11 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The assignment as the batch tool lists it, one line per column:
+// "3\t送付先郵便番号1\t郵便番号", then a line on whose columns fill the recipient.
+std::string describeMapping(const std::vector<std::string>& header, const Mapping& mapping,
+                            bool buyerIsRecipient, bool remembered);
 
 // The remembered mapping, or the recognised one.
 Mapping mappingFor(const MappingMemory& memory, const std::vector<std::string>& header);

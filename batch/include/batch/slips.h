@@ -7,7 +7,9 @@
 #include "slip/slip_entry.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace batch {
@@ -36,17 +38,35 @@ AddressLines joinAddress(const std::vector<std::string>& firstGroup,
                          const std::vector<std::string>& secondGroup,
                          std::size_t lineBytes = kAddressLineBytes);
 
+// What the user chose for a row whose delivery day or time slot the slip cannot take.
+struct RowChoice {
+    static constexpr int kWithout = -1;
+    // A box of the slip type's time-slot set (0 = 午前中), or kWithout: no slot printed.
+    std::optional<int> slot;
+    // A month and day, or {kWithout, kWithout}: no delivery day printed.
+    std::optional<std::pair<int, int>> day;
+};
+
 struct SlipRow {
     std::size_t line = 0; // of the file
     slip::SlipEntry entry;
     std::vector<std::string> problems; // UTF-8, for the list; empty: printable
+    std::string orderNumber;           // UTF-8, as the file writes it; empty when none
+    // The row's recipient cells are empty and the orderer's filled the slip in their place:
+    // printed only when the user says so.
+    bool recipientFromOrderer = false;
+    // The file's delivery day or time slot could not be used (a problem says why), so a
+    // RowChoice may stand in for it.
+    bool dayRefused = false;
+    bool slotRefused = false;
     bool printable() const { return problems.empty(); }
 };
 
 // base carries what every slip shares: slip type, sender, date, notice, print size, offsets.
 // Its recipient, goods, requested day and time slot are replaced by the row's. With
-// ordererAsSender the row's orderer is the sender when the row names one.
+// ordererAsSender the row's orderer is the sender when the row names one. A choice replaces
+// the day or slot the row's cells give.
 SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
-               bool ordererAsSender);
+               bool ordererAsSender, const RowChoice& choice = {});
 
 } // namespace batch
