@@ -140,6 +140,30 @@ Found Dictionary::reverse(std::string_view address) const {
     return found;
 }
 
+std::string Dictionary::withoutLeadingPart(std::string_view prefecture, std::string_view key,
+                                           std::size_t& enclosing) const {
+    auto withoutLast = [](std::string_view k) {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < k.size(); i += cp932::charLength(k, i))
+            last = i;
+        return k.substr(0, last);
+    };
+    std::size_t leading = 0;
+    if (longestTown(prefecture, withoutLast(key), &leading) == Index::kNone ||
+        longestTown(prefecture, withoutLast(key.substr(0, leading)), &enclosing) == Index::kNone)
+        return {};
+    const std::string_view rest = key.substr(leading);
+    // A name, not a block: 「三栄町」 may be left alone, 「一丁目」 is no town without its part.
+    std::size_t i = 0;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9')
+        ++i;
+    if (i < rest.size() && rest[i] == kNumberEnd)
+        ++i;
+    if (i == rest.size() || rest[i] == '-')
+        return {};
+    return std::string(key.substr(0, enclosing)) + std::string(rest);
+}
+
 std::string_view Dictionary::townOf(std::string_view address) const {
     const std::string_view prefecture = address.substr(0, prefectureLength(address));
     const std::uint32_t k = longestTown(prefecture, townKey(address.substr(prefecture.size())));
@@ -176,6 +200,30 @@ Agreement Dictionary::check(std::string_view code, std::string_view address) con
             if (beginsWith(r.key, key)) {
                 a.verdict = Verdict::Agree;
                 a.matched = town;
+                return a;
+            }
+        }
+    }
+    // A town written without a leading part that is a town of its own, when the text names no
+    // other town after the part it keeps.
+    for (const Place& p : a.places) {
+        if (!p.office.empty())
+            continue;
+        const std::string_view prefecture = p.address.substr(0, prefectureLength(p.address));
+        std::size_t enclosing = 0;
+        const std::string shortened =
+            withoutLeadingPart(prefecture, townKey(p.address.substr(prefecture.size())), enclosing);
+        if (shortened.empty())
+            continue;
+        for (const Reading& r : typed) {
+            if ((!r.prefecture.empty() && r.prefecture != prefecture) ||
+                !beginsWith(r.key, shortened))
+                continue;
+            std::size_t named = 0;
+            longestTown(prefecture, r.key, &named);
+            if (named <= enclosing) {
+                a.verdict = Verdict::Agree;
+                a.matched = p.address;
                 return a;
             }
         }

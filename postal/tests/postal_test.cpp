@@ -240,8 +240,16 @@ TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
         {"603-8158", "京都市北区紫野宮西町19-1（堀川通鞍馬口上ル）", V::Agree}, // a note after it
         {"811-1102", "福岡市早良区東入部1", V::Agree}, // 東入 that begins a town
         {"811-1102", "福岡市早良区部1", V::Disagree},
-        // A town that begins with another town's name keeps the longer town's code.
+        // A town written without a leading part that is a town of its own (新宿区四谷), unless
+        // the text names another town there.
+        {"160-0008", "新宿区三栄町1", V::Agree},
+        {"160-0008", "東京都新宿区三栄町1", V::Agree},
         {"160-0008", "新宿区四谷1", V::Disagree},
+        {"160-0008", "新宿区栄町1", V::Disagree},
+        {"160-0008", "新宿区三栄町", V::Agree},
+        {"160-0004", "新宿区三栄町1", V::Disagree},
+        {"931-8312", "富山市本町1", V::Disagree}, // 富山市本町 is a town of its own
+        {"931-8312", "富山市豊田本町1", V::Agree},
     };
     for (const auto& c : cases)
         EXPECT_EQ(forms().check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)

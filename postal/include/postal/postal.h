@@ -80,6 +80,11 @@ private:
     // The longest matching town: its first town record, and the bytes of the key it covers.
     std::uint32_t longestTown(std::string_view prefecture, std::string_view key,
                               std::size_t* covered = nullptr) const;
+    // A town's key with a leading part left out that is a town of its own: 新宿区三栄町 for
+    // 新宿区四谷三栄町, where 新宿区 and 新宿区四谷 are towns. Empty when there is none; enclosing
+    // is the bytes of the part kept before it (新宿区).
+    std::string withoutLeadingPart(std::string_view prefecture, std::string_view key,
+                                   std::size_t& enclosing) const;
 
     std::shared_ptr<const Index> m_index; // the stored places and town keys
 };
