@@ -76,10 +76,10 @@ struct Chars {
     Code ku = codeOf("区"), shi = codeOf("市"), tori = codeOf("通");
     Code openBracket = codeOf("（"), closeBracket = codeOf("）");
     Code gun = codeOf("郡");
-    std::vector<Code> yoichi = codesOf("余市"); // the one county whose name holds 市
+    std::string yoichi = cp932::fromUtf8("余市"); // the one county whose name holds 市
     // Cities whose name holds 郡 after its first character: no county.
-    std::array<std::vector<Code>, 3> gunCities{codesOf("蒲郡市"), codesOf("小郡市"),
-                                               codesOf("大和郡山市")};
+    std::array<std::string, 3> gunCities{cp932::fromUtf8("蒲郡市"), cp932::fromUtf8("小郡市"),
+                                         cp932::fromUtf8("大和郡山市")};
     // 〇 一 … 九 as 0 … 9, then 十 百 千.
     std::array<Code, 10> kanjiDigits{codeOf("〇"), codeOf("一"), codeOf("二"), codeOf("三"),
                                      codeOf("四"), codeOf("五"), codeOf("六"), codeOf("七"),
@@ -89,9 +89,30 @@ struct Chars {
     std::vector<std::vector<Code>> streetMarks, bareStreetMarks;
     std::array<Code, 4> streetMarkStarts{codeOf("上"), codeOf("下"), codeOf("東"), codeOf("西")};
 
+    // The characters below that the key does not copy as they are: all others take one look.
+    std::vector<bool> special = std::vector<bool>(0x10000);
+
     Chars() {
         for (const auto& [variant, usual] : kVariants)
             variants.emplace_back(codeOf(variant), codeOf(usual));
+        for (Code c : {ideographicSpace, longVowel, dai, chou})
+            special[c] = true;
+        for (const auto& [from, to] :
+             {std::pair{digit0, digit9}, std::pair{upperA, upperZ}, std::pair{lowerA, lowerZ}})
+            for (Code c = from; c <= to; ++c)
+                special[c] = true;
+        for (Code c : hyphens)
+            special[c] = true;
+        for (Code c : ke)
+            special[c] = true;
+        for (Code c : no)
+            special[c] = true;
+        for (Code c : kanjiDigits)
+            special[c] = true;
+        for (Code c : kanjiUnits)
+            special[c] = true;
+        for (const auto& v : variants)
+            special[v.first] = true;
         std::sort(variants.begin(), variants.end());
         for (const char* m : kStreetMarks)
             streetMarks.push_back(codesOf(m));
@@ -146,12 +167,6 @@ void decodeInto(std::string_view s, std::vector<Code>& out) {
             i += 2;
         }
     }
-}
-
-std::vector<Code> decode(std::string_view s) {
-    std::vector<Code> out;
-    decodeInto(s, out);
-    return out;
 }
 
 bool startsWithAt(const std::vector<Code>& s, std::size_t at, const std::vector<Code>& word) {
@@ -248,7 +263,22 @@ const std::vector<PrefectureName>& prefectureNames() {
 
 } // namespace
 
+// Whether a prefecture's name may begin the text: its first character begins one.
+bool mayBePrefecture(std::string_view sjis) {
+    static const std::vector<bool> firsts = [] {
+        std::vector<bool> v(0x10000);
+        for (const PrefectureName& p : prefectureNames())
+            v[(static_cast<unsigned char>(p.full[0]) << 8) |
+              static_cast<unsigned char>(p.full[1])] = true;
+        return v;
+    }();
+    return sjis.size() >= 2 &&
+           firsts[(static_cast<unsigned char>(sjis[0]) << 8) | static_cast<unsigned char>(sjis[1])];
+}
+
 std::size_t prefectureLength(std::string_view sjis) {
+    if (!mayBePrefecture(sjis))
+        return 0;
     for (const PrefectureName& p : prefectureNames())
         if (sjis.starts_with(p.full))
             return p.full.size();
@@ -256,6 +286,8 @@ std::size_t prefectureLength(std::string_view sjis) {
 }
 
 Prefecture prefectureAt(std::string_view sjis) {
+    if (!mayBePrefecture(sjis))
+        return {};
     for (const PrefectureName& p : prefectureNames())
         if (sjis.starts_with(p.full))
             return {p.full, p.full.size(), false};
@@ -267,23 +299,26 @@ Prefecture prefectureAt(std::string_view sjis) {
 
 std::size_t countyLength(std::string_view sjis) {
     const Chars& k = chars();
-    const std::vector<Code> s = decode(sjis.substr(0, 12)); // a county has at most 4 characters
-    const auto gun = std::find(s.begin(), s.end(), k.gun);
-    const auto n = gun - s.begin();
-    if (gun == s.end() || n < 1 || n > 4)
-        return 0;
-    const std::vector<Code> name(s.begin(), gun);
-    if ((std::find(name.begin(), name.end(), k.shi) != name.end() && name != k.yoichi) ||
-        std::find(name.begin(), name.end(), k.ku) != name.end())
-        return 0;
-    const std::vector<Code> whole = decode(sjis.substr(0, 20));
-    for (const auto& city : k.gunCities)
-        if (startsWithAt(whole, 0, city))
+    // A county has one to four characters before its 郡, none of them 市 or 区 (but 余市郡).
+    bool cityOrWard = false;
+    std::size_t i = 0;
+    for (int n = 0; n <= 4 && i < sjis.size(); ++n) {
+        if (cp932::charLength(sjis, i) != 2)
             return 0;
-    std::size_t bytes = 0;
-    for (auto it = s.begin(); it <= gun; ++it)
-        bytes += *it > 0xFF ? 2 : 1;
-    return bytes;
+        const Code c = static_cast<Code>((static_cast<unsigned char>(sjis[i]) << 8) |
+                                         static_cast<unsigned char>(sjis[i + 1]));
+        if (c == k.gun) {
+            if (n == 0 || (cityOrWard && sjis.substr(0, i) != k.yoichi))
+                return 0;
+            for (const std::string& city : k.gunCities)
+                if (sjis.starts_with(city))
+                    return 0;
+            return i + 2;
+        }
+        cityOrWard = cityOrWard || c == k.shi || c == k.ku;
+        i += 2;
+    }
+    return 0;
 }
 
 std::string_view trimLeft(std::string_view sjis) {
@@ -351,6 +386,11 @@ void appendAddressKey(std::string_view text, std::string& out) {
             if (c <= ' ' || c == 0x7F)
                 continue; // blanks and control characters
             out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            continue;
+        }
+        if (!k.special[c]) {
+            endNumber();
+            putCode(out, c);
             continue;
         }
         if (c >= k.digit0 && c <= k.digit9) {
