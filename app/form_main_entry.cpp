@@ -18,8 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
 #include <QUrl>
@@ -65,6 +68,22 @@ int virtualKey(const QKeyEvent* e) {
 
 bool isEnter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+// Opens a date edit's calendar as a click on its drop-down arrow does: the widget offers no other
+// way, and F4 is the key a date picker opens its calendar with.
+void openCalendar(QDateEdit* date) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(date);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        date->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, date)
+            .center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), date->mapToGlobal(QPointF(arrow)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(date, &press);
 }
 
 } // namespace
@@ -427,6 +446,10 @@ bool TForm_Main::focusNextPrevChild(bool next) {
 // Which key-down reaction a control has; the window itself and the fields without their own
 // take the form's.
 bool TForm_Main::dispatchKey(QWidget* target, int key) {
+    if (target == DateTimePicker_1 && key == kF4) {
+        openCalendar(DateTimePicker_1); // the date picker's own key; 〒検索 has F4 elsewhere
+        return true;
+    }
     if (target == Edit_Zip)
         return Edit_ZipKeyDown(key);
     if (target == Edit_tel)

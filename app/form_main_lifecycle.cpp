@@ -144,6 +144,8 @@ void TForm_Main::FormShow() {
     SpeedButton_F11->setEnabled(true);
     SpeedButton_F5->setText(QStringLiteral("CSV取込"));
     SpeedButton_F5->setEnabled(true);
+    SpeedButton_F9->setText(QStringLiteral("プレビュー"));
+    SpeedButton_F9->setEnabled(true);
     showPostalKeys();
     ComboBox_SELChange();
     SpeedButton_readMyClick();

@@ -38,8 +38,6 @@ slip::SlipEntry TForm_Main::nextPrintEntry() const {
 }
 
 void TForm_Main::wirePreview() {
-    SpeedButton_F9->setText(QStringLiteral("プレビュー"));
-    SpeedButton_F9->setEnabled(true);
     connect(SpeedButton_F9, &QPushButton::clicked, this,
             [this] { guard([&] { SpeedButton_F9Click(); }); });
 

@@ -7,8 +7,10 @@
 #include "printer/fake_platform.h"
 #include "widgets/fonts.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -179,6 +181,14 @@ private slots:
         p.w->Edit_MyADD1->setFocus();
         QTest::keyClick(p.w->Edit_MyADD1, Qt::Key_F4);
         QCOMPARE(p.w->Edit_MyZip->text(), QStringLiteral("248-0005"));
+
+        // F4 in the date picker opens its calendar and looks nothing up.
+        p.w->Edit_MyZip->clear();
+        p.w->DateTimePicker_1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QTRY_VERIFY(p.w->DateTimePicker_1->calendarWidget()->isVisible());
+        QVERIFY(p.w->Edit_MyZip->text().isEmpty());
+        p.w->DateTimePicker_1->calendarWidget()->window()->close();
     }
 
     void f11AsksBeforeADisagreementAndNoGoesBack_data() {
