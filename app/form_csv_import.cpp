@@ -5,8 +5,10 @@
 #include "printer/mv_printers.h"
 #include "slip/print_command.h"
 #include "slip/renderer.h"
+#include "slip/slip_types.h"
 #include "widgets/message_box.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
@@ -22,6 +24,10 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -38,7 +44,65 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-enum RowColumn { kCheck, kState, kZip, kAdd1, kAdd2, kName, kTel, kGoods, kRowColumns };
+enum RowColumn {
+    kCheck,
+    kState,
+    kZip,
+    kAdd1,
+    kAdd2,
+    kName,
+    kTel,
+    kGoods,
+    kDay,
+    kSlot,
+    kOrder,
+    kRowColumns
+};
+
+// A combo box in a list: the wheel scrolls the list under it and never changes the choice,
+// which a click or the keyboard makes.
+class ListComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                QWidget* port = area->viewport();
+                QWheelEvent copy(port->mapFromGlobal(event->globalPosition()),
+                                 event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                                 event->buttons(), event->modifiers(), event->phase(),
+                                 event->inverted(), event->source());
+                QApplication::sendEvent(port, &copy);
+                break;
+            }
+        event->accept();
+    }
+};
+
+constexpr int kUnchosen = -2;
+
+bool isRecipientPerson(batch::Column c) {
+    using C = batch::Column;
+    switch (c) {
+    case C::Zip:
+    case C::Prefecture:
+    case C::City:
+    case C::Street:
+    case C::Address1:
+    case C::Address2:
+    case C::Building:
+    case C::Company:
+    case C::FamilyName:
+    case C::GivenName:
+    case C::Name:
+    case C::Tel:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QColor kRefused(255, 228, 225);
 const QColor kPrinted(228, 240, 228);
@@ -54,10 +118,14 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     : QDialog(parent), m_base(std::move(base)), m_folder(folder) {
     setObjectName(QStringLiteral("Form_CsvImport"));
     setWindowTitle(QStringLiteral("CSV取込"));
-    resize(900, 600);
+    resize(1200, 720);
 
     Label_File = new QLabel(QStringLiteral("ファイルを開いてください"), this);
     Label_File->setObjectName(QStringLiteral("Label_File"));
+    Label_Note = new QLabel(this);
+    Label_Note->setObjectName(QStringLiteral("Label_Note"));
+    Label_Note->setWordWrap(true);
+    Label_Note->hide();
     Button_Open = new QPushButton(QStringLiteral("ファイルを開く..."), this);
     Button_Open->setObjectName(QStringLiteral("Button_Open"));
     CheckBox_Orderer = new QCheckBox(QStringLiteral("注文者をご依頼主として印刷"), this);
@@ -68,11 +136,12 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     Table_Mapping = makeTable(
         QStringLiteral("Table_Mapping"),
         {QStringLiteral("列の見出し"), QStringLiteral("1行目の内容"), QStringLiteral("割り当て")});
-    Table_Rows =
-        makeTable(QStringLiteral("Table_Rows"),
-                  {QStringLiteral("行"), QStringLiteral("状態"), QStringLiteral("郵便番号"),
-                   QStringLiteral("おところ①"), QStringLiteral("おところ②"),
-                   QStringLiteral("おなまえ"), QStringLiteral("でんわ"), QStringLiteral("品名")});
+    Table_Rows = makeTable(
+        QStringLiteral("Table_Rows"),
+        {QStringLiteral("行"), QStringLiteral("状態"), QStringLiteral("郵便番号"),
+         QStringLiteral("おところ①"), QStringLiteral("おところ②"), QStringLiteral("おなまえ"),
+         QStringLiteral("でんわ"), QStringLiteral("品名"), QStringLiteral("配達希望日"),
+         QStringLiteral("時間帯"), QStringLiteral("注文番号")});
     Table_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     Button_All = new QPushButton(QStringLiteral("すべて選択"), this);
@@ -88,10 +157,14 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     top->addWidget(Button_Open);
     top->addWidget(Label_File, 1);
     top->addWidget(CheckBox_Orderer);
-    auto* split = new QSplitter(Qt::Vertical, this);
+    // The column list beside the orders, as tall as the dialog: a file of many columns shows
+    // them all, scrolled on their own.
+    auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(Table_Mapping);
     split->addWidget(Table_Rows);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 5);
+    split->setChildrenCollapsible(false);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button_All);
     bottom->addWidget(Button_None);
@@ -100,6 +173,7 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     bottom->addWidget(Button_Close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(Label_Note);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
 
@@ -120,7 +194,7 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
     connect(Table_Rows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != kCheck)
             return;
-        m_unchecked[static_cast<std::size_t>(item->row())] = item->checkState() != Qt::Checked;
+        m_ticked[static_cast<std::size_t>(item->row())] = item->checkState() == Qt::Checked;
     });
     Button_Print->setEnabled(false);
 }
@@ -166,7 +240,8 @@ bool TForm_CsvImport::openFile(const QString& path) {
         fsPath(m_folder + QChar(u'/') + u8(batch::MappingMemory::kFileName)));
     m_mapping = batch::mappingFor(memory, m_table.header);
     m_printed.assign(m_table.rows.size(), false);
-    m_unchecked.assign(m_table.rows.size(), false);
+    m_ticked.assign(m_table.rows.size(), -1);
+    m_choices.assign(m_table.rows.size(), {});
     Label_File->setText(
         QStringLiteral("%1（%2、%3 件）")
             .arg(QFileInfo(path).fileName(), u8(batch::encodingName(m_table.encoding)))
@@ -185,7 +260,8 @@ void TForm_CsvImport::fillMapping() {
                                    ? QString()
                                    : u8(m_table.rows.front().cells[i]).simplified();
         Table_Mapping->setItem(c, 1, new QTableWidgetItem(sample));
-        auto* box = new QComboBox(Table_Mapping);
+        auto* box = new ListComboBox(Table_Mapping);
+        box->setFocusPolicy(Qt::StrongFocus);
         box->setObjectName(QStringLiteral("ComboBox_Column%1").arg(c));
         for (const batch::Column k : batch::columnsInListOrder())
             box->addItem(u8(batch::columnLabel(k)), static_cast<int>(k));
@@ -196,6 +272,7 @@ void TForm_CsvImport::fillMapping() {
         Table_Mapping->setCellWidget(c, 2, box);
     }
     Table_Mapping->resizeColumnsToContents();
+    Table_Mapping->setColumnWidth(1, std::min(Table_Mapping->columnWidth(1), 160));
 }
 
 void TForm_CsvImport::setColumn(int column, batch::Column kind) {
@@ -213,13 +290,86 @@ void TForm_CsvImport::setColumn(int column, batch::Column kind) {
     }
 }
 
+// Whose columns fill the recipient: the dialog says so when the orderer's do.
+void TForm_CsvImport::weighAssignment() {
+    const batch::Assignment recognised = batch::assign(m_table.header);
+    bool namesRecipient = false, ordererAsRecipient = false;
+    for (std::size_t i = 0; i < m_table.header.size() && i < m_mapping.size(); ++i) {
+        const batch::Role role = batch::roleOf(m_table.header[i]);
+        namesRecipient = namesRecipient || (role == batch::Role::Recipient &&
+                                            isRecipientPerson(recognised.mapping[i]));
+        ordererAsRecipient =
+            ordererAsRecipient || (role == batch::Role::Orderer && isRecipientPerson(m_mapping[i]));
+    }
+    m_buyerIsRecipient = ordererAsRecipient && !namesRecipient;
+    m_ordererColumns = std::any_of(m_mapping.begin(), m_mapping.end(), batch::isOrdererColumn);
+    m_ordererOverRecipient = ordererAsRecipient && namesRecipient;
+    QStringList notes;
+    if (m_buyerIsRecipient)
+        notes << QStringLiteral("この表にはお届け先の列がないため、注文者（購入者）の列をお届け先と"
+                                "して印刷します");
+    if (m_ordererOverRecipient)
+        notes << QStringLiteral("注文者の列をお届け先に割り当てています。この表にはお届け先の列が"
+                                "あります。確かめた行だけチェックしてください");
+    if (const std::string unreadable = batch::unreadableNote(m_table); !unreadable.empty())
+        notes << u8(unreadable);
+    Label_Note->setText(notes.join(QChar(u'\n')));
+    Label_Note->setVisible(!notes.isEmpty());
+}
+
 void TForm_CsvImport::evaluate() {
+    weighAssignment();
     const slip::SlipEntry base = m_base();
     m_rows.clear();
     m_rows.reserve(m_table.rows.size());
-    for (const batch::Record& r : m_table.rows)
-        m_rows.push_back(batch::toSlip(r, m_mapping, base, CheckBox_Orderer->isChecked()));
+    for (std::size_t i = 0; i < m_table.rows.size(); ++i)
+        m_rows.push_back(batch::toSlip(m_table.rows[i], m_mapping, base,
+                                       CheckBox_Orderer->isChecked(), m_choices[i]));
     fillRows();
+}
+
+void TForm_CsvImport::evaluateRow(std::size_t row) {
+    m_rows.at(row) = batch::toSlip(m_table.rows[row], m_mapping, m_base(),
+                                   CheckBox_Orderer->isChecked(), m_choices[row]);
+    fillRows();
+}
+
+bool TForm_CsvImport::needsConsent(std::size_t row) const {
+    return m_rows[row].recipientFromOrderer || m_ordererOverRecipient;
+}
+
+QString TForm_CsvImport::stateText(int r) const {
+    const auto i = static_cast<std::size_t>(r);
+    const batch::SlipRow& row = m_rows.at(i);
+    QString state;
+    for (const std::string& why : row.problems)
+        state += (state.isEmpty() ? QString() : QStringLiteral(" / ")) + u8(why);
+    if (!state.isEmpty())
+        return state;
+    if (m_printed[i])
+        return QStringLiteral("印刷済み");
+    if (row.recipientFromOrderer)
+        return QStringLiteral("確認: お届け先が空欄です。チェックすると注文者あてに印刷します");
+    if (m_ordererOverRecipient)
+        return QStringLiteral("確認: お届け先に注文者の列を使っています");
+    QStringList from;
+    if (m_buyerIsRecipient)
+        from << QStringLiteral("お届け先は注文者の列から");
+    else if (m_ordererColumns)
+        from << (CheckBox_Orderer->isChecked()
+                     ? QStringLiteral("お届け先の列から、注文者はご依頼主に")
+                     : QStringLiteral("お届け先の列から"));
+    if (row.dayRefused)
+        from << (m_choices[i].day && m_choices[i].day->first != batch::RowChoice::kWithout
+                     ? QStringLiteral("配達希望日は選んだ日")
+                     : QStringLiteral("配達希望日なし"));
+    if (row.slotRefused)
+        from << (m_choices[i].slot && *m_choices[i].slot >= 0
+                     ? QStringLiteral("時間帯は選んだ時間帯")
+                     : QStringLiteral("時間帯なし"));
+    return from.isEmpty()
+               ? QStringLiteral("印刷できます")
+               : QStringLiteral("印刷できます（%1）").arg(from.join(QStringLiteral("、")));
 }
 
 void TForm_CsvImport::fillRows() {
@@ -234,14 +384,10 @@ void TForm_CsvImport::fillRows() {
         if (row.printable())
             flags |= Qt::ItemIsUserCheckable;
         check->setFlags(flags);
-        check->setCheckState(row.printable() && !m_printed[i] && !m_unchecked[i] ? Qt::Checked
-                                                                                 : Qt::Unchecked);
+        const bool ticked = m_ticked[i] >= 0 ? m_ticked[i] == 1 : !m_printed[i] && !needsConsent(i);
+        check->setCheckState(row.printable() && ticked ? Qt::Checked : Qt::Unchecked);
         Table_Rows->setItem(r, kCheck, check);
-        QString state;
-        for (const std::string& why : row.problems)
-            state += (state.isEmpty() ? QString() : QStringLiteral(" / ")) + u8(why);
-        if (state.isEmpty())
-            state = m_printed[i] ? QStringLiteral("印刷済み") : QStringLiteral("印刷できます");
+        const QString state = stateText(r);
         Table_Rows->setItem(r, kState, new QTableWidgetItem(state));
         Table_Rows->setItem(r, kZip, new QTableWidgetItem(mivo::fromSjis(e.Edit_Zip)));
         Table_Rows->setItem(r, kAdd1, new QTableWidgetItem(mivo::fromSjis(e.Edit_Add1)));
@@ -253,14 +399,109 @@ void TForm_CsvImport::fillRows() {
             if (!g->empty())
                 goods << mivo::fromSjis(*g);
         Table_Rows->setItem(r, kGoods, new QTableWidgetItem(goods.join(QStringLiteral(" / "))));
+        Table_Rows->setItem(r, kDay,
+                            new QTableWidgetItem(e.Edit_de_date1.empty()
+                                                     ? QString()
+                                                     : mivo::fromSjis(e.Edit_de_date1) +
+                                                           QChar(u'/') +
+                                                           mivo::fromSjis(e.Edit_de_date2)));
+        QString slot;
+        const slip::SlipType* type = slip::findSlipType(e.ComboBox_SEL);
+        const bool six = type && type->timeSet == slip::TimeSet::Six;
+        const bool slip::SlipEntry::*const boxes6[] = {
+            &slip::SlipEntry::CheckBox_t1, &slip::SlipEntry::CheckBox_t2,
+            &slip::SlipEntry::CheckBox_t3, &slip::SlipEntry::CheckBox_t4,
+            &slip::SlipEntry::CheckBox_t5, &slip::SlipEntry::CheckBox_t6};
+        const bool slip::SlipEntry::*const boxes7[] = {
+            &slip::SlipEntry::CheckBox_t71, &slip::SlipEntry::CheckBox_t72,
+            &slip::SlipEntry::CheckBox_t73, &slip::SlipEntry::CheckBox_t74,
+            &slip::SlipEntry::CheckBox_t75, &slip::SlipEntry::CheckBox_t76,
+            &slip::SlipEntry::CheckBox_t77};
+        for (std::size_t b = 0; b < (six ? 6u : 7u); ++b)
+            if (e.*(six ? boxes6[b] : boxes7[b]))
+                slot = u8(six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b]);
+        Table_Rows->setItem(r, kSlot, new QTableWidgetItem(slot));
+        Table_Rows->setItem(r, kOrder, new QTableWidgetItem(u8(row.orderNumber)));
         const QColor tint = !row.printable() ? kRefused : m_printed[i] ? kPrinted : QColor();
         for (int c = 0; c < kRowColumns; ++c)
             Table_Rows->item(r, c)->setBackground(tint.isValid() ? QBrush(tint) : QBrush());
         Table_Rows->item(r, kState)->setToolTip(state);
+        fillChoices(r);
     }
     Table_Rows->resizeColumnsToContents();
+    Table_Rows->setColumnWidth(kState, std::min(Table_Rows->columnWidth(kState), 320));
     m_filling = false;
     Button_Print->setEnabled(!m_rows.empty());
+}
+
+// A row whose day or time slot the slip cannot take offers the slip type's own choices in
+// its cell, and printing without; nothing is chosen for the user.
+void TForm_CsvImport::fillChoices(int r) {
+    const auto i = static_cast<std::size_t>(r);
+    const batch::SlipRow& row = m_rows[i];
+    for (const int column : {int(kDay), int(kSlot)}) {
+        const bool refused = column == kDay ? row.dayRefused : row.slotRefused;
+        if (!refused || m_printed[i]) {
+            Table_Rows->removeCellWidget(r, column);
+            continue;
+        }
+        auto* box = new ListComboBox(Table_Rows);
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->setObjectName(QStringLiteral("%1%2")
+                               .arg(column == kDay ? QStringLiteral("ComboBox_Day")
+                                                   : QStringLiteral("ComboBox_Slot"))
+                               .arg(r));
+        box->addItem(QStringLiteral("（選んでください）"), kUnchosen);
+        if (column == kDay) {
+            box->addItem(QStringLiteral("日付なしで印刷"), batch::RowChoice::kWithout);
+            // The next four weeks from the slip date.
+            const auto from = std::chrono::sys_days{row.entry.DateTimePicker_1};
+            for (int d = 0; d < 28; ++d) {
+                const std::chrono::year_month_day day{from + std::chrono::days{d}};
+                const int key = int(unsigned(day.month())) * 100 + int(unsigned(day.day()));
+                box->addItem(QStringLiteral("%1/%2")
+                                 .arg(unsigned(day.month()), 2, 10, QChar(u'0'))
+                                 .arg(unsigned(day.day()), 2, 10, QChar(u'0')),
+                             key);
+            }
+            const auto& chosen = m_choices[i].day;
+            if (chosen)
+                box->setCurrentIndex(box->findData(chosen->first == batch::RowChoice::kWithout
+                                                       ? batch::RowChoice::kWithout
+                                                       : chosen->first * 100 + chosen->second));
+            connect(box, &QComboBox::activated, this, [this, r, box](int index) {
+                const int key = box->itemData(index).toInt();
+                if (key == batch::RowChoice::kWithout)
+                    chooseDay(r, key, key);
+                else if (key != kUnchosen)
+                    chooseDay(r, key / 100, key % 100);
+            });
+        } else {
+            box->addItem(QStringLiteral("時間帯なしで印刷"), batch::RowChoice::kWithout);
+            const slip::SlipType* type = slip::findSlipType(row.entry.ComboBox_SEL);
+            const bool six = type && type->timeSet == slip::TimeSet::Six;
+            for (std::size_t b = 0; b < (six ? 6u : 7u); ++b)
+                box->addItem(u8(six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b]), int(b));
+            if (const auto& chosen = m_choices[i].slot)
+                box->setCurrentIndex(box->findData(*chosen));
+            connect(box, &QComboBox::activated, this, [this, r, box](int index) {
+                const int key = box->itemData(index).toInt();
+                if (key != kUnchosen)
+                    chooseSlot(r, key);
+            });
+        }
+        Table_Rows->setCellWidget(r, column, box);
+    }
+}
+
+void TForm_CsvImport::chooseSlot(int row, int box) {
+    m_choices.at(static_cast<std::size_t>(row)).slot = box;
+    evaluateRow(static_cast<std::size_t>(row));
+}
+
+void TForm_CsvImport::chooseDay(int row, int month, int day) {
+    m_choices.at(static_cast<std::size_t>(row)).day = std::pair{month, day};
+    evaluateRow(static_cast<std::size_t>(row));
 }
 
 bool TForm_CsvImport::isChecked(int row) const {
@@ -308,9 +549,8 @@ void TForm_CsvImport::Button_PrintClick() {
     const bool done = slip::printSlipsJob(
         printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
         [&](int page) {
-            return batch::toSlip(m_table.rows[chosen[static_cast<std::size_t>(page)]], m_mapping,
-                                 base, orderer)
-                .entry;
+            const std::size_t r = chosen[static_cast<std::size_t>(page)];
+            return batch::toSlip(m_table.rows[r], m_mapping, base, orderer, m_choices[r]).entry;
         },
         [&](int pagesDone) {
             progress.setValue(pagesDone);
@@ -325,7 +565,9 @@ void TForm_CsvImport::Button_PrintClick() {
                                  QStringLiteral("印刷を中止しました。何も印刷されていません"));
         return;
     }
-    for (const std::size_t r : chosen)
+    for (const std::size_t r : chosen) {
         m_printed[r] = true;
+        m_ticked[r] = -1;
+    }
     fillRows();
 }

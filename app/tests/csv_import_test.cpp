@@ -1,12 +1,18 @@
 // "CSV取込": the list of a day's orders, the column correction and its memory, and the print
 // of the checked rows as one job that a cancel stops before anything is submitted.
 #include "app/form_csv_import.h"
+#include "platform/codepage.h"
 #include "test_support/pdf_words.h"
 #include "window_fixture.h"
 
+#include <algorithm>
+
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -34,6 +40,33 @@ struct ImportWindow : StartedWindow {
         return w->findChild<TForm_CsvImport*>();
     }
 };
+
+// A file in the window's folder; Shift-JIS when asked.
+QString writeOrders(const StartedWindow& s, const QString& name, const QString& text,
+                    bool shiftJis) {
+    const QString path = s.dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(shiftJis ? QByteArray::fromStdString(cp932::fromUtf8(text.toStdString()))
+                         : text.toUtf8());
+    return path;
+}
+
+// The words of the job's pages.
+QList<mivo::test::PdfWords> jobPages(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("job.pdf")));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    return mivo::test::pdfPages(f.fileName());
+}
+
+bool pageSays(const mivo::test::PdfWords& page, const QString& text) {
+    return std::any_of(page.words.begin(), page.words.end(),
+                       [&](const auto& w) { return w.text.contains(text); });
+}
 
 int pageCount(const QByteArray& pdf) {
     QTemporaryDir dir;
@@ -139,6 +172,145 @@ private slots:
                  QStringLiteral("印刷を中止しました。何も印刷されていません"));
         QVERIFY(!d->isPrinted(0));
         QVERIFY(d->isChecked(0));
+    }
+
+    void aGiftIsPrintedForTheRecipientAndABlankRecipientWaitsForTheUser() {
+        ImportWindow s;
+        const QString path = writeOrders(
+            s, QStringLiteral("gift.csv"),
+            QStringLiteral(
+                "受注番号,注文者名字,注文者名前,注文者郵便番号1,注文者郵便番号2,"
+                "注文者住所：都道府県,"
+                "注文者住所：都市区,注文者住所：町以降,送付先名字,送付先名前,送付先名字フリガナ,"
+                "送付先郵便番号1,送付先郵便番号2,送付先住所：都道府県,送付先住所：都市区,"
+                "送付先住所：町以降,商品名,配送日,お届け時間帯\r\n"
+                "A-1,鈴木,一郎,530,0001,大阪府,大阪市北区,梅田1-1,髙橋,花子,タカハシ,100,0005,"
+                "東京都,千代田区,丸の内1-1,お歳暮,12/24,午前中\r\n"
+                "A-2,佐藤,次郎,060,0001,北海道,札幌市中央区,北一条西2,,,,,,,,,飴,,\r\n"),
+            true);
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QCOMPARE(d->Table_Rows->item(0, 5)->text(), QStringLiteral("髙橋　花子"));
+        QCOMPARE(d->Table_Rows->item(0, 2)->text(), QStringLiteral("100-0005"));
+        QCOMPARE(d->Table_Rows->item(0, 8)->text(), QStringLiteral("12/24"));
+        QCOMPARE(d->Table_Rows->item(0, 9)->text(), QStringLiteral("午前中"));
+        QCOMPARE(d->Table_Rows->item(0, 10)->text(), QStringLiteral("A-1"));
+        QCOMPARE(d->stateText(0), QStringLiteral("印刷できます（お届け先の列から）"));
+        QVERIFY(d->isChecked(0));
+        // The second row names no recipient: it would go to the orderer, so it says so and
+        // waits unchecked.
+        QCOMPARE(d->Table_Rows->item(1, 5)->text(), QStringLiteral("佐藤　次郎"));
+        QVERIFY2(d->stateText(1).startsWith(QStringLiteral("確認: お届け先が空欄です")),
+                 qPrintable(d->stateText(1)));
+        QVERIFY(!d->isChecked(1));
+        if (qEnvironmentVariableIsSet("MIVO_GRAB_DIR"))
+            d->grab().save(qEnvironmentVariable("MIVO_GRAB_DIR") + QStringLiteral("/gift.png"));
+
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
+        const auto pages = jobPages(ImportWindow::fake()->submitted[0].pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pageSays(pages[0], QStringLiteral("髙橋")));
+        QVERIFY(!pageSays(pages[0], QStringLiteral("鈴木")));
+
+        // Checked by the user, it prints for the orderer.
+        d->setChecked(1, true);
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 2);
+        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[1].pdf).value(0),
+                         QStringLiteral("佐藤")));
+    }
+
+    void aBuyerOnlyFileIsPrintedForTheBuyerAndTheDialogSaysSo() {
+        ImportWindow s;
+        const QString path = writeOrders(
+            s, QStringLiteral("buyers.tsv"),
+            QStringLiteral("\uFEFForder-id\tbuyer-name\tbuyer-postal-code\tbuyer-address-1\t"
+                           "product-name\n1\t山田 太郎\t'1000005\t東京都千代田区丸の内1-1\t飴\n"),
+            false);
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QVERIFY(d->Label_Note->isVisibleTo(d));
+        QVERIFY2(d->Label_Note->text().contains(QStringLiteral("お届け先の列がない")),
+                 qPrintable(d->Label_Note->text()));
+        QCOMPARE(d->stateText(0), QStringLiteral("印刷できます（お届け先は注文者の列から）"));
+        QVERIFY(d->isChecked(0));
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
+        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[0].pdf).value(0),
+                         QStringLiteral("山田")));
+    }
+
+    void theWheelOverAColumnsBoxScrollsTheListAndChangesNothing() {
+        ImportWindow s;
+        QString heading, sample;
+        for (int c = 0; c < 60; ++c) {
+            heading += QStringLiteral("列%1,").arg(c);
+            sample += QStringLiteral("x,");
+        }
+        const QString path = writeOrders(s, QStringLiteral("wide.csv"),
+                                         heading + QStringLiteral("郵便番号,氏名\n") + sample +
+                                             QStringLiteral("1000005,山田\n"),
+                                         false);
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QCOMPARE(d->Table_Mapping->rowCount(), 62);
+        auto* box = d->Table_Mapping->findChild<QComboBox*>(QStringLiteral("ComboBox_Column1"));
+        QVERIFY(box);
+        const QString before = box->currentText();
+        const batch::Mapping mapping = d->mapping();
+        QScrollBar* bar = d->Table_Mapping->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int scrolled = bar->value();
+        for (const int delta : {-120, -120, 120, -120}) {
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->currentText(), before);
+        QVERIFY(d->mapping() == mapping);
+        QVERIFY2(bar->value() > scrolled, "the list did not scroll");
+    }
+
+    void aRefusedTimeSlotIsChosenInTheRowAndPrinted() {
+        ImportWindow s;
+        const QString path = writeOrders(
+            s, QStringLiteral("night.csv"),
+            QStringLiteral(
+                "郵便番号,住所,氏名,配達時間帯\n1000005,東京都千代田区丸の内1-1,山田,夜間\n"),
+            false);
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QVERIFY(!d->rows()[0].printable());
+        QVERIFY(!d->isChecked(0));
+        auto* box = d->Table_Rows->findChild<QComboBox*>(QStringLiteral("ComboBox_Slot0"));
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("（選んでください）"));
+        const int morning = box->findText(QStringLiteral("午前中"));
+        QVERIFY(morning > 1);
+        box->setCurrentIndex(morning);
+        emit box->activated(morning); // as a click on the list entry does
+        QVERIFY(d->rows()[0].printable());
+        QVERIFY(d->isChecked(0));
+        QCOMPARE(d->Table_Rows->item(0, 9)->text(), QStringLiteral("午前中"));
+        QVERIFY2(d->stateText(0).contains(QStringLiteral("時間帯は選んだ時間帯")),
+                 qPrintable(d->stateText(0)));
+        const slip::SlipEntry& e = d->rows()[0].entry;
+        QVERIFY(e.CheckBox_t1 || e.CheckBox_t71);
+
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
+        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[0].pdf).value(0),
+                         QStringLiteral("○")));
     }
 };
 

@@ -27,6 +27,7 @@ public:
                     QWidget* parent = nullptr);
 
     QLabel* Label_File;
+    QLabel* Label_Note; // whose columns fill the recipient, lines that could not be read
     QPushButton* Button_Open;
     QCheckBox* CheckBox_Orderer;
     QTableWidget* Table_Mapping; // one line per column of the file
@@ -42,6 +43,12 @@ public:
     void setColumn(int column, batch::Column kind);
     const batch::Mapping& mapping() const { return m_mapping; }
     const std::vector<batch::SlipRow>& rows() const { return m_rows; }
+    // The user's day or time slot for a row whose own cannot be printed (RowChoice::kWithout:
+    // print without); the row is evaluated again.
+    void chooseSlot(int row, int box);
+    void chooseDay(int row, int month, int day);
+    // The text of the state column of a row.
+    QString stateText(int row) const;
     bool isChecked(int row) const;
     void setChecked(int row, bool on);
     bool isPrinted(int row) const { return m_printed.at(static_cast<std::size_t>(row)); }
@@ -58,6 +65,8 @@ public:
 
 private:
     void evaluate();
+    void evaluateRow(std::size_t row);
+    void weighAssignment();
     void fillMapping();
     void fillRows();
     void guard(const std::function<void()>& reaction);
@@ -69,7 +78,15 @@ private:
     batch::Mapping m_mapping;
     std::vector<batch::SlipRow> m_rows;
     std::vector<bool> m_printed;
-    std::vector<bool> m_unchecked; // printable rows the user took out
+    std::vector<batch::RowChoice> m_choices;
+    // The user's own tick of each row: -1 none yet, else 0 or 1. A row that would go to the
+    // orderer instead of a recipient the file names starts unticked.
+    std::vector<signed char> m_ticked;
+    bool m_buyerIsRecipient = false;     // the file names no recipient: the orderer is it
+    bool m_ordererOverRecipient = false; // orderer columns assigned where the file names one
+    bool m_ordererColumns = false;       // orderer columns assigned as the orderer's
+    bool needsConsent(std::size_t row) const;
+    void fillChoices(int row);
     bool m_filling = false;
     bool m_cancelled = false;
 };
