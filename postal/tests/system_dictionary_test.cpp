@@ -74,9 +74,10 @@ TEST(SystemDictionary, ThousandCodesBothWays) {
 } // namespace
 
 // Every town of the installed dictionary, followed by a block number with and without a blank
-// and written without its prefecture, agrees with its own code; in reverse it gives that code,
-// or a longer town that the block number reads as ("下田市1-2-3" is 下田市一丁目 2-3). Towns
-// ending in a number ("北弥六", "鶴沼第２") must not read the block number into it.
+// and written without its prefecture, agrees with its own code and not with a code of another
+// prefecture; in reverse it gives that code, or a longer town that the block number reads as
+// ("下田市1-2-3" is 下田市一丁目 2-3). Towns ending in a number ("北弥六", "鶴沼第２") must not
+// read the block number into it.
 TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
     const std::filesystem::path towns = "/usr/share/skk/SKK-JISYO.zipcode";
     const auto files = postal::systemFiles();
@@ -90,8 +91,16 @@ TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
         if (++failures <= 20)
             ADD_FAILURE() << code << " " << cp932::toUtf8(address) << " " << what;
     };
-    for (const Line& line : townLines(towns))
-        for (const std::string& town : line.addresses) {
+    const std::vector<Line> lines = townLines(towns);
+    // A code half the file away, of another prefecture than the town's.
+    auto elsewhere = [&](std::size_t i, std::string_view prefecture) -> const std::string& {
+        for (std::size_t j = (i + lines.size() / 2) % lines.size();; j = (j + 1) % lines.size())
+            if (!lines[j].addresses[0].starts_with(prefecture))
+                return lines[j].code;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const std::string& town : lines[i].addresses) {
+            const Line& line = lines[i];
             ++count;
             const std::string withoutPrefecture = town.substr(postal::prefectureLength(town));
             for (const std::string& address :
@@ -102,6 +111,10 @@ TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
             if (std::find(f.codes.begin(), f.codes.end(), line.code) == f.codes.end() &&
                 !(f.town.size() > town.size() && f.town.starts_with(town)))
                 fail(line.code, town + "1-2-3", "not found");
+            const std::string& wrong =
+                elsewhere(i, std::string_view(town).substr(0, postal::prefectureLength(town)));
+            if (dict->check(wrong, town + "1-2-3").verdict != postal::Verdict::Disagree)
+                fail(wrong, town + "1-2-3", "agrees with another prefecture's code");
         }
     EXPECT_GT(count, 120000u);
     EXPECT_EQ(failures, 0u);
