@@ -34,12 +34,12 @@ std::vector<Code> codesOf(const char* utf8) {
 
 // Variant and old forms of a kanji, each with the form the dictionary writes. The old/new pairs
 // are those of SKK-JISYO.itaiji (public domain, in the skkdic-extra package) that occur in
-// place names; the IBM extension kanji of code page 932 (髙 﨑 塚 濵 德 …) go to their JIS X 0208
+// place names; the IBM extension kanji of code page 932 (髙 﨑 塚 濵 德 …) go to their JIS X 0208
 // form, as Unicode's compatibility mappings give it; 舟 and 船 are both written for the same
 // towns (一之船入町). Only the characters code page 932 holds: the rest never reach a key.
 constexpr std::pair<const char*, const char*> kVariants[] = {
     {"髙", "高"}, {"﨑", "崎"}, {"嵜", "崎"}, {"碕", "崎"}, {"邊", "辺"}, {"邉", "辺"},
-    {"濵", "浜"}, {"濱", "浜"}, {"塚", "塚"}, {"德", "徳"}, {"冨", "富"}, {"龍", "竜"},
+    {"濵", "浜"}, {"濱", "浜"}, {"塚", "塚"}, {"德", "徳"}, {"冨", "富"}, {"龍", "竜"},
     {"澤", "沢"}, {"櫻", "桜"}, {"廣", "広"}, {"國", "国"}, {"萬", "万"}, {"藏", "蔵"},
     {"壽", "寿"}, {"條", "条"}, {"淺", "浅"}, {"眞", "真"}, {"黑", "黒"}, {"嶋", "島"},
     {"嶌", "島"}, {"峯", "峰"}, {"埜", "野"}, {"舩", "船"}, {"舟", "船"}, {"籠", "篭"},
@@ -72,7 +72,8 @@ struct Chars {
     std::array<Code, 5> ke{codeOf("ケ"), codeOf("ヶ"), codeOf("が"), codeOf("ガ"), codeOf("ヵ")};
     std::array<Code, 3> no{codeOf("の"), codeOf("之"), codeOf("ノ")};
     Code dai = codeOf("大"), aza = codeOf("字");
-    Code chou = codeOf("丁"), me = codeOf("目");
+    Code chou = codeOf("丁"), me = codeOf("目"), machi = codeOf("町");
+    std::string ban = cp932::fromUtf8("番");
     Code ku = codeOf("区"), shi = codeOf("市"), tori = codeOf("通");
     Code openBracket = codeOf("（"), closeBracket = codeOf("）");
     Code gun = codeOf("郡");
@@ -425,7 +426,10 @@ void appendAddressKey(std::string_view text, std::string& out) {
         else if (c == k.chou && afterNumber && i + 1 < s.size() && s[i + 1] == k.me) {
             out += '-'; // "3丁目" as "3-"
             ++i;
-        } else if (isOneOf(c, k.ke))
+        } else if (c == k.chou && out.size() >= 2 && out.ends_with(k.ban) &&
+                   !(i + 1 < s.size() && s[i + 1] == k.me))
+            putCode(out, k.machi); // "七番丁" is as often written "七番町"
+        else if (isOneOf(c, k.ke))
             putCode(out, k.ke[0]);
         else if (isOneOf(c, k.no))
             putCode(out, k.no[0]);

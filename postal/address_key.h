@@ -34,9 +34,9 @@ std::string_view trimLeft(std::string_view sjis);
 
 // Blanks and control characters dropped; full-width digits and letters half-width; kanji
 // numbers as digits, each number ended by kNumberEnd (a change between kanji, full- and
-// half-width digits ends it too); "丁目" after a number as "-"; ヶ/ケ/が/ガ/ヵ one character,
-// 之/ノ/の one; variant forms of a kanji as the usual one; hyphen look-alikes "-"; "大字"
-// dropped; a Kyoto street prefix ("河原町通二条下ル") dropped.
+// half-width digits ends it too); "丁目" after a number as "-", "番丁" as "番町"; ヶ/ケ/が/ガ/ヵ
+// one character, 之/ノ/の one; variant forms of a kanji as the usual one; hyphen look-alikes "-";
+// "大字" dropped; a Kyoto street prefix ("河原町通二条下ル") dropped.
 std::string addressKey(std::string_view sjis);
 void appendAddressKey(std::string_view sjis, std::string& out);
 
