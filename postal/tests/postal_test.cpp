@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 using cp932::fromUtf8;
@@ -121,13 +123,21 @@ TEST(PostalReverse, FindsTheLongestTownTheAddressBeginsWith) {
     }
 }
 
+struct CheckCase {
+    const char* code;
+    const char* address;
+    postal::Verdict verdict;
+};
+
+void expectVerdicts(const postal::Dictionary& dict, std::span<const CheckCase> cases) {
+    for (const CheckCase& c : cases)
+        EXPECT_EQ(dict.check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)
+            << c.code << " " << c.address;
+}
+
 TEST(PostalCheck, AllowsTheUsualVariationsAndNothingElse) {
     using V = postal::Verdict;
-    const struct {
-        const char* code;
-        const char* address;
-        V verdict;
-    } cases[] = {
+    const CheckCase cases[] = {
         {"100-0005", "東京都千代田区丸の内1-1-1", V::Agree},
         {"100-0005", "千代田区丸之内一丁目1番1号", V::Agree},       // no prefecture, 之, kanji
         {"100-0005", "東京都　千代田区 丸の内 1-1", V::Agree},      // blanks
@@ -152,9 +162,7 @@ TEST(PostalCheck, AllowsTheUsualVariationsAndNothingElse) {
         {"", "東京都千代田区丸の内1", V::NotChecked},
         {"100-0005", "　", V::NotChecked},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fixture().check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)
-            << c.code << " " << c.address;
+    expectVerdicts(fixture(), cases);
 
     const postal::Agreement a =
         fixture().check(fromUtf8("0030022"), fromUtf8("札幌市白石区南郷通南"));
@@ -175,11 +183,7 @@ const postal::Dictionary& forms() {
 
 TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
     using V = postal::Verdict;
-    const struct {
-        const char* code;
-        const char* address;
-        V verdict;
-    } cases[] = {
+    const CheckCase cases[] = {
         // A town ending in a number, the block number written right after it.
         {"329-3132", "栃木県那須塩原市北弥六1-2-3", V::Agree},
         {"329-3132", "那須塩原市北弥六 1-2-3", V::Agree},
@@ -254,9 +258,7 @@ TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
         {"931-8312", "富山市本町1", V::Disagree}, // 富山市本町 is a town of its own
         {"931-8312", "富山市豊田本町1", V::Agree},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(forms().check(fromUtf8(c.code), fromUtf8(c.address)).verdict, c.verdict)
-            << c.code << " " << c.address;
+    expectVerdicts(forms(), cases);
 }
 
 TEST(PostalReverse, ReadsTheSameFormsAsTheCheck) {

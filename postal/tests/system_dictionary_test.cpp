@@ -40,13 +40,23 @@ std::vector<Line> townLines(const std::filesystem::path& path) {
     return lines;
 }
 
+const std::filesystem::path towns = "/usr/share/skk/SKK-JISYO.zipcode";
+
+// The installed dictionaries, read once for the tests here; nothing without the package.
+std::shared_ptr<const postal::Dictionary> installed() {
+    static const auto dict = [] {
+        const auto files = postal::systemFiles();
+        return std::find(files.begin(), files.end(), towns) == files.end()
+                   ? nullptr
+                   : postal::Dictionary::load(files);
+    }();
+    return dict;
+}
+
 TEST(SystemDictionary, ThousandCodesBothWays) {
-    const std::filesystem::path towns = "/usr/share/skk/SKK-JISYO.zipcode";
-    const auto files = postal::systemFiles();
-    if (std::find(files.begin(), files.end(), towns) == files.end())
+    const auto dict = installed();
+    if (!dict)
         GTEST_SKIP() << "skkdic-extra is not installed";
-    const auto dict = postal::Dictionary::load(files);
-    ASSERT_NE(dict, nullptr);
 
     const std::vector<Line> lines = townLines(towns);
     ASSERT_GT(lines.size(), 100000u);
@@ -79,12 +89,9 @@ TEST(SystemDictionary, ThousandCodesBothWays) {
 // ("下田市1-2-3" is 下田市一丁目 2-3). Towns ending in a number ("北弥六", "鶴沼第２") must not
 // read the block number into it.
 TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
-    const std::filesystem::path towns = "/usr/share/skk/SKK-JISYO.zipcode";
-    const auto files = postal::systemFiles();
-    if (std::find(files.begin(), files.end(), towns) == files.end())
+    const auto dict = installed();
+    if (!dict)
         GTEST_SKIP() << "skkdic-extra is not installed";
-    const auto dict = postal::Dictionary::load(files);
-    ASSERT_NE(dict, nullptr);
 
     std::size_t count = 0, failures = 0;
     auto fail = [&](const std::string& code, const std::string& address, const char* what) {
