@@ -3,6 +3,8 @@
 #include "batch/mapping.h"
 
 #include "batch/csv.h"
+#include "batch/slips.h"
+#include "slip/slip_types.h"
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -375,6 +377,87 @@ TEST(Mapping, AssignsTheColumnsOfExportLayoutsByWhatTheirHeadingsSay) {
             EXPECT_EQ(batch::columnLabel(a.mapping[i]), batch::columnLabel(l.columns[i].second))
                 << "column " << i << " " << l.columns[i].first;
         EXPECT_EQ(a.buyerIsRecipient, l.buyerIsRecipient);
+    }
+}
+
+namespace {
+
+// A cell for a column of that kind: the recipient 髙橋 花子 in Tokyo, the orderer 鈴木 一郎 in
+// Osaka; postal codes and telephones split when the layout splits them; other columns junk.
+std::string cellFor(Column c, int parts, int& zipPart, int& telPart) {
+    const bool orderer = batch::isOrdererColumn(c);
+    switch (batch::asRecipient(c)) {
+    case C::Zip: {
+        const char* whole = orderer ? "530-0001" : "'100-0005";
+        const char* split[] = {orderer ? "530" : "100", orderer ? "0001" : "0005"};
+        return parts > 1 ? split[zipPart++ % 2] : whole;
+    }
+    case C::Tel: {
+        const char* split[] = {orderer ? "06" : "03", orderer ? "1111" : "3333",
+                               orderer ? "2222" : "4444"};
+        return parts > 1 ? split[telPart++ % 3] : orderer ? "06-1111-2222" : "03-3333-4444";
+    }
+    case C::Prefecture:
+        return orderer ? "大阪府" : "東京都";
+    case C::City:
+        return orderer ? "大阪市北区" : "千代田区";
+    case C::Street:
+    case C::Address1:
+        return orderer ? "梅田1-1" : "丸の内1-1";
+    case C::Address2:
+    case C::Building:
+        return orderer ? "" : "丸ビル";
+    case C::FamilyName:
+        return orderer ? "鈴木" : "髙橋";
+    case C::GivenName:
+        return orderer ? "一郎" : "花子";
+    case C::Name:
+        return orderer ? "鈴木 一郎" : "髙橋 花子";
+    case C::Company:
+        return "";
+    case C::Goods:
+        return "お歳暮";
+    case C::OrderNumber:
+        return "A-1";
+    case C::DeliveryDate:
+        return "2026/12/24";
+    case C::TimeSlot:
+        return "午前中";
+    default:
+        return "ゴミ";
+    }
+}
+
+} // namespace
+
+TEST(Mapping, ARowOfEachLayoutIsPrintedForItsRecipient) {
+    slip::SlipEntry base;
+    base.ComboBox_SEL = slip::slipTypes()[0].sjis;
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        int zips = 0, tels = 0;
+        for (const auto& [name, c] : l.columns) {
+            zips += batch::asRecipient(c) == C::Zip && !batch::isOrdererColumn(c);
+            tels += batch::asRecipient(c) == C::Tel && !batch::isOrdererColumn(c);
+        }
+        batch::Record record{2, {}};
+        int zipPart = 0, telPart = 0;
+        for (const auto& [name, c] : l.columns) {
+            const bool orderer = batch::isOrdererColumn(c) && !l.buyerIsRecipient;
+            const Column as = orderer ? c : batch::asRecipient(c);
+            const int parts = batch::asRecipient(c) == C::Zip ? zips : tels;
+            record.cells.push_back(cellFor(as, parts, zipPart, telPart));
+        }
+        const batch::SlipRow r = batch::toSlip(record, batch::recognise(headerOf(l)), base, false);
+        ASSERT_TRUE(r.printable()) << r.problems.front();
+        const std::string name = cp932::toUtf8(r.entry.Edit_Custo1);
+        EXPECT_TRUE(name == "髙橋　花子" || name == "髙橋 花子") << name;
+        EXPECT_EQ(r.entry.Edit_Zip, "100-0005");
+        EXPECT_NE(cp932::toUtf8(r.entry.Edit_Add1).find("丸の内1-1"), std::string::npos);
+        if (tels > 0) {
+            EXPECT_EQ(r.entry.Edit_tel, "03-3333-4444");
+        }
+        EXPECT_FALSE(r.recipientFromOrderer);
     }
 }
 
