@@ -54,6 +54,17 @@ constexpr std::pair<const char*, const char*> kVariants[] = {
     {"礒", "磯"}, {"鹽", "塩"}, {"瀨", "瀬"}, {"晄", "晃"},
 };
 
+constexpr const char* kHalfKana = "｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ";
+constexpr const char* kFullKana = "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタ"
+                                  "チツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+constexpr std::pair<const char*, const char*> kVoicedKana[] = {
+    {"ｶﾞ", "ガ"}, {"ｷﾞ", "ギ"}, {"ｸﾞ", "グ"}, {"ｹﾞ", "ゲ"}, {"ｺﾞ", "ゴ"}, {"ｻﾞ", "ザ"},
+    {"ｼﾞ", "ジ"}, {"ｽﾞ", "ズ"}, {"ｾﾞ", "ゼ"}, {"ｿﾞ", "ゾ"}, {"ﾀﾞ", "ダ"}, {"ﾁﾞ", "ヂ"},
+    {"ﾂﾞ", "ヅ"}, {"ﾃﾞ", "デ"}, {"ﾄﾞ", "ド"}, {"ﾊﾞ", "バ"}, {"ﾋﾞ", "ビ"}, {"ﾌﾞ", "ブ"},
+    {"ﾍﾞ", "ベ"}, {"ﾎﾞ", "ボ"}, {"ﾊﾟ", "パ"}, {"ﾋﾟ", "ピ"}, {"ﾌﾟ", "プ"}, {"ﾍﾟ", "ペ"},
+    {"ﾎﾟ", "ポ"}, {"ｳﾞ", "ヴ"},
+};
+
 // A street prefix of Kyoto: "河原町通二条下ル" before the town tells the way to it. The
 // dictionary writes some towns with one and some without, people likewise.
 constexpr const char* kStreetMarks[] = {"上ル",   "上る",   "上がる", "下ル",   "下る",
@@ -90,12 +101,24 @@ struct Chars {
     std::vector<std::vector<Code>> streetMarks, bareStreetMarks;
     std::array<Code, 4> streetMarkStarts{codeOf("上"), codeOf("下"), codeOf("東"), codeOf("西")};
 
+    // Half-width katakana 0xA1 … 0xDF as full-width ones, and those written with a sound mark.
+    std::array<Code, 0xDF - 0xA1 + 1> wideKana{};
+    std::vector<std::pair<Code, Code>> voicedKana; // (kana << 8 | mark, joined), sorted
+
     // The characters below that the key does not copy as they are: all others take one look.
     std::vector<bool> special = std::vector<bool>(0x10000);
 
     Chars() {
         for (const auto& [variant, usual] : kVariants)
             variants.emplace_back(codeOf(variant), codeOf(usual));
+        const std::vector<Code> half = codesOf(kHalfKana), full = codesOf(kFullKana);
+        for (std::size_t i = 0; i < half.size(); ++i)
+            wideKana[half[i] - 0xA1] = full[i];
+        for (const auto& [halfMarked, joined] : kVoicedKana) {
+            const std::vector<Code> h = codesOf(halfMarked);
+            voicedKana.emplace_back(static_cast<Code>((h[0] << 8) | h[1]), codeOf(joined));
+        }
+        std::sort(voicedKana.begin(), voicedKana.end());
         for (Code c : {ideographicSpace, longVowel, dai, chou})
             special[c] = true;
         for (const auto& [from, to] :
@@ -156,11 +179,24 @@ void putCode(std::string& out, Code c) {
     out += static_cast<char>(c & 0xFF);
 }
 
-void decodeInto(std::string_view s, std::vector<Code>& out) {
+// The characters of a text; half-width katakana as full-width ones, a voiced sound mark joined
+// to its kana ("ｶﾞ" as "ガ"): pasted order lists and some habits write them so.
+void decodeInto(const Chars& k, std::string_view s, std::vector<Code>& out) {
     out.clear();
     for (std::size_t i = 0; i < s.size();) {
         const auto b0 = static_cast<unsigned char>(s[i]);
-        if (cp932::charLength(s, i) == 1) {
+        if (b0 >= 0xA1 && b0 <= 0xDF) {
+            const auto b1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+            const auto joined = std::lower_bound(k.voicedKana.begin(), k.voicedKana.end(),
+                                                 std::pair<Code, Code>{(b0 << 8) | b1, 0});
+            if (joined != k.voicedKana.end() && joined->first == ((b0 << 8) | b1)) {
+                out.push_back(joined->second);
+                i += 2;
+            } else {
+                out.push_back(k.wideKana[b0 - 0xA1]);
+                ++i;
+            }
+        } else if (cp932::charLength(s, i) == 1) {
             out.push_back(b0);
             ++i;
         } else {
@@ -347,7 +383,7 @@ std::string addressKey(std::string_view sjis) {
 void appendAddressKey(std::string_view text, std::string& out) {
     const Chars& k = chars();
     thread_local std::vector<Code> s; // kept: keys are made by the hundred thousand
-    decodeInto(text, s);
+    decodeInto(k, text, s);
     dropStreetPrefix(k, s);
 
     // The number being read: half-width digits, full-width digits or kanji. Kanji are read as

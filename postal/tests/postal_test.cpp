@@ -236,6 +236,9 @@ TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
         {"730-0841", "広島市中区船入町1", V::Agree},
         {"604-0924", "京都市中京区一之舟入町1", V::Agree},
         {"604-0924", "京都市中京区一ノ船入町1", V::Agree},
+        {"604-0924", "京都市中京区一ﾉ船入町1", V::Agree}, // half-width katakana
+        {"301-0033", "龍ｶﾞ崎市佐貫町1", V::Agree},
+        {"301-0033", "龍ｶ崎市佐貫町1", V::Disagree},
         {"432-8015", "浜松市中区高松町1", V::Disagree},
         // Kyoto's street prefixes, typed or in the dictionary.
         {"604-0924", "京都市中京区河原町通二条下ル一之船入町537", V::Agree},
