@@ -2,6 +2,7 @@
 // The comparison form of an address: what stays when the usual ways of writing the same place
 // differently are taken out. Both sides of every comparison go through it: the dictionary's
 // towns through townKey, a typed address through readings.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ void appendAddressKey(std::string_view sjis, std::string& out);
 
 // The key of a dictionary town written without its prefecture: its county left out, as a typed
 // address may leave it out. What the index stores for each town.
+// Raised whenever a town's key can come out differently: a stored index of keys made with
+// another version must be built again.
+inline constexpr std::uint32_t kTownKeyVersion = 2;
 std::string townKey(std::string_view town);
 void appendTownKey(std::string_view town, std::string& out);
 
