@@ -319,6 +319,8 @@ Sense analyse(std::string_view text) {
         return s;
     std::string rest;
     s.role = roleIn(h, &rest);
+    while (!rest.empty() && isAsciiDigit(static_cast<unsigned char>(rest.back())))
+        rest.pop_back(); // お届け先名1
     const auto set = [&](Field f) {
         s.field = f;
         s.part = partOf(h, f);
@@ -366,7 +368,7 @@ Sense analyse(std::string_view text) {
                     "created",      "cancelled", "date",     "time",     "level",    "count",
                     "weight",       "id"})))
         return s;
-    if (h.hasAny({"品名", "商品", "内容品", "品目", "内容物", "品物", "荷物"}) ||
+    if (h.hasAny({"品名", "商品", "内容品", "品目", "内容物", "品物", "荷物", "アイテム"}) ||
         (h.anyWord({"product", "item", "lineitem", "goods"}) &&
          h.anyWord({"name", "title", "description"})) ||
         (h.words.size() == 1 && h.anyWord({"title", "product", "item", "goods", "lineitem"})))
@@ -401,7 +403,7 @@ Sense analyse(std::string_view text) {
         return set(Field::Family);
     if (h.has("氏名") && (h.qualifier == "名" || h.qualifier == "名前"))
         return set(Field::Given);
-    if (h.hasAny({"氏名", "姓名", "フルネーム", "宛名"}) || h.anyWord({"fullname"}))
+    if (h.hasAny({"氏名", "姓名", "フルネーム", "宛名", "名称"}) || h.anyWord({"fullname"}))
         return set(Field::Name);
     if (h.hasAny({"姓", "名字", "苗字"}) || rest == "氏" || endsWith(rest, "氏") ||
         h.anyWord({"last", "lastname", "family", "surname", "sei"}))
@@ -779,8 +781,9 @@ Assignment assign(const std::vector<std::string>& header) {
         const auto k = static_cast<std::size_t>(c);
         if (c != Column::Ignore && taken[k]) {
             const Column r = asRecipient(c);
-            const bool parts = r == Column::Zip || r == Column::Tel;
-            if (!takesSeveralCells(c) || (parts && s.part == 0))
+            // Postal code, telephone and name lines join only when numbered as parts.
+            const bool parts = r == Column::Zip || r == Column::Tel || r == Column::Name;
+            if (!(takesSeveralCells(c) || r == Column::Name) || (parts && s.part == 0))
                 c = Column::Ignore;
         }
         taken[static_cast<std::size_t>(c)] = true;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -326,6 +327,23 @@ const Layout kLayouts[] = {
       {"購入者 メールアドレス", C::Ignore},
       {"商品名", C::Goods}},
      true},
+    {"label format: 届け先 and 依頼主 without お, numbered name and address lines",
+     Form::ShiftJis,
+     ',',
+     {{"No.", C::Ignore},
+      {"届け先郵便番号", C::Zip},
+      {"届け先住所1", C::Address1},
+      {"届け先住所2", C::Address2},
+      {"届け先名称1", C::Name},
+      {"届け先名称2", C::Name},
+      {"届け先電話番号", C::Tel},
+      {"依頼主郵便番号", C::SenderZip},
+      {"依頼主住所1", C::SenderAddress1},
+      {"依頼主名称1", C::SenderName},
+      {"記事1", C::Ignore},
+      {"アイテム名", C::Goods},
+      {"配達指定日", C::DeliveryDate},
+      {"配達時間帯", C::TimeSlot}}},
     {"only Bill* columns in English, TSV",
      Form::Utf8,
      '\t',
@@ -446,7 +464,10 @@ TEST(Mapping, ARowOfEachLayoutIsPrintedForItsRecipient) {
             const bool orderer = batch::isOrdererColumn(c) && !l.buyerIsRecipient;
             const Column as = orderer ? c : batch::asRecipient(c);
             const int parts = batch::asRecipient(c) == C::Zip ? zips : tels;
-            record.cells.push_back(cellFor(as, parts, zipPart, telPart));
+            // A second name line stays empty.
+            const bool laterName =
+                as == C::Name && std::count(record.cells.begin(), record.cells.end(), "髙橋 花子");
+            record.cells.push_back(laterName ? "" : cellFor(as, parts, zipPart, telPart));
         }
         const batch::SlipRow r = batch::toSlip(record, batch::recognise(headerOf(l)), base, false);
         ASSERT_TRUE(r.printable()) << r.problems.front();
