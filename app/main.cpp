@@ -18,6 +18,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -34,9 +36,9 @@ QIcon programIcon() {
     return QIcon::fromTheme(QStringLiteral(MIVO_APP_ID), own);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The program; postalIndex outlives everything it made, so that main can tell whether a build
+// is still running once they are gone.
+int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) {
     // Answers that need no window come before the window system is touched.
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -94,12 +96,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The print server answers, and the postal dictionary is read, while the window is built.
+    // The print server answers while the window is built. The postal dictionary's index is
+    // mapped when it is in the cache; otherwise it is built once the window is shown.
     mvprn::startCupsLookAhead();
     const std::vector<std::filesystem::path> postalFiles = postal::systemFiles();
     postal::Loading postalLoading;
-    if (!postalFiles.empty()) // without the package the postal features stay off
-        postalLoading = postal::loadAsync(postalFiles);
+    if (!postalFiles.empty()) { // without the package the postal features stay off
+        postalIndex.emplace(postalFiles);
+        postalLoading = postalIndex->loading();
+    }
     // Set only after the check, so that a starting instance never finds itself.
     QApplication::setApplicationName(mivo::appTitle());
     mivo::registerFontSubstitutions();
@@ -127,6 +132,8 @@ int main(int argc, char** argv) {
     // A stop that came while start-up was still showing the window: the loop never starts.
     if (ending)
         return 0;
+    if (postalIndex && !postalIndex->ready())
+        QTimer::singleShot(0, &form, [&postalIndex] { postalIndex->build(); });
 
 #ifdef MIVO_BENCH_HOOKS
     // For the start-up benchmark only: end as soon as the window has been shown.
@@ -157,5 +164,22 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(status);
         });
 #endif
+    // The end never waits for a build of the postal index: it is abandoned.
+    if (postalIndex)
+        QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                         [&postalIndex] { postalIndex->abandon(); });
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<postal::IndexLoader> postalIndex;
+    const int status = run(argc, argv, postalIndex);
+    // A build still running must not meet static destructors that run under its feet.
+    if (postalIndex && postalIndex->abandon()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

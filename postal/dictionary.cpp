@@ -59,11 +59,15 @@ std::string formatCode(std::string_view digits) {
 std::shared_ptr<const Dictionary> Dictionary::load(const std::vector<std::filesystem::path>& files,
                                                    std::vector<std::string>* problems) {
     auto dict = std::shared_ptr<Dictionary>(new Dictionary);
-    auto index = std::make_shared<Index>();
-    if (!index->read(files, problems))
+    std::optional<std::string> image = Index::build(files, 0, problems);
+    if (!image)
         return nullptr;
-    dict->m_index = std::move(index);
-    return dict;
+    dict->m_index = Index::fromImage(std::move(*image), 0);
+    return dict->m_index ? dict : nullptr;
+}
+
+bool Dictionary::damaged() const {
+    return m_index->damaged();
 }
 
 std::size_t Dictionary::codeCount() const {
@@ -132,7 +136,10 @@ Found Dictionary::reverse(std::string_view address) const {
         const std::size_t p = m_index->placeOfTown(k);
         if (!prefecture.empty() && !m_index->placeAt(p).address.starts_with(prefecture))
             continue;
-        std::string code = std::to_string(m_index->codeAt(p));
+        const std::uint32_t value = m_index->codeAt(p);
+        if (value == Index::kNone)
+            continue;
+        std::string code = std::to_string(value);
         code.insert(0, 7 - code.size(), '0');
         if (found.codes.empty() || found.codes.back() != code)
             found.codes.push_back(std::move(code));

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
             (args[0] != "--check" && args[0] != "--reverse" && args.size() != 1))
             return usage();
         std::vector<std::string> problems;
-        const auto dict = postal::Dictionary::load(files, &problems);
+        const auto dict = postal::Dictionary::open(files, &problems);
         for (const std::string& p : problems)
             std::fprintf(stderr, "mivo_postal: %s\n", p.c_str());
         if (!problems.empty())

@@ -60,6 +60,13 @@ public:
     static std::shared_ptr<const Dictionary> load(const std::vector<std::filesystem::path>& files,
                                                   std::vector<std::string>* problems = nullptr);
 
+    // The same through the files' index in the cache folder: mapped when a valid one is there
+    // (nothing else is read), otherwise read as load() does and written there for the next
+    // time when the folder can take it. Problems as for load().
+    static std::shared_ptr<const Dictionary> open(const std::vector<std::filesystem::path>& files,
+                                                  std::vector<std::string>* problems = nullptr,
+                                                  const std::filesystem::path& cache = {});
+
     // The addresses of a code (in any form normalizeCode takes), towns first, in file order.
     std::vector<Place> lookup(std::string_view code) const;
 
@@ -75,7 +82,13 @@ public:
     std::size_t codeCount() const;
     std::size_t placeCount() const;
 
+    // Whether a record of the index was found pointing outside it; such an index file is
+    // removed, and built again at the next start.
+    bool damaged() const;
+
 private:
+    friend class IndexLoader;
+    static std::shared_ptr<const Dictionary> over(std::shared_ptr<const Index> index);
     std::string_view townOf(std::string_view address) const;
     // The longest matching town: its first town record, and the bytes of the key it covers.
     std::uint32_t longestTown(std::string_view prefecture, std::string_view key,
@@ -95,5 +108,40 @@ std::vector<std::filesystem::path> systemFiles();
 // Reads the files on a worker thread; get() waits for it (nothing when none could be read).
 using Loading = std::shared_future<std::shared_ptr<const Dictionary>>;
 Loading loadAsync(std::vector<std::filesystem::path> files);
+
+// The folder of the postal index: $XDG_CACHE_HOME/mivo_duzidor, else ~/.cache/mivo_duzidor.
+std::filesystem::path cacheFolder();
+
+// The dictionary as the window's start needs it: a valid index in the cache folder is mapped
+// at once; otherwise build() makes it on a worker thread of low priority, writes it to the
+// cache folder and then hands it to loading(). The end of the program never waits for a
+// build: abandon() stops it and removes its temporary file.
+class IndexLoader {
+public:
+    explicit IndexLoader(std::vector<std::filesystem::path> files,
+                         std::filesystem::path cache = cacheFolder());
+    ~IndexLoader(); // abandons
+    IndexLoader(const IndexLoader&) = delete;
+    IndexLoader& operator=(const IndexLoader&) = delete;
+
+    // Ready at once when the index was mapped, else when a build has ended (nothing when the
+    // files could not be read, or the build was abandoned).
+    const Loading& loading() const { return m_loading; }
+    // Whether the dictionary is already there: mapped at start or built.
+    bool ready() const;
+    // Starts the build when the dictionary is not there yet; once.
+    void build();
+    // Stops a build in progress without waiting for it; its temporary file is removed.
+    // Returns whether the worker thread was still running: the process should then end
+    // without running static destructors under the worker's feet (std::_Exit).
+    bool abandon();
+    // For tests: waits until the worker thread has ended (at once when there is none).
+    void waitForWorker() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    Loading m_loading;
+};
 
 } // namespace postal
