@@ -7,6 +7,7 @@
 // are the index file in the cache folder, read through mmap, so that a start touches only the
 // pages its lookups need. Nothing in an image is trusted: the header is checked when it is
 // opened, and every offset read from it is checked against its section when it is used.
+#include "address_key.h"
 #include "postal/postal.h"
 
 #include <atomic>
@@ -19,9 +20,11 @@
 
 namespace postal {
 
-// The version of the index format. Raise it whenever what is stored changes, the town keys
-// (addressKey) included: an index of another version is built again.
-inline constexpr std::uint32_t kIndexVersion = 1;
+// The layout of the index file: raise it whenever what is stored changes.
+inline constexpr std::uint32_t kIndexLayoutVersion = 1;
+// The version an index file carries: its layout's and its town keys' (made by appendTownKey),
+// so that a change to either builds the index again.
+inline constexpr std::uint32_t kIndexVersion = kIndexLayoutVersion * 1000 + kTownKeyVersion;
 
 // FNV-1a: the same on every build and machine, as an index outlives the program that wrote it.
 std::uint64_t stableHash(std::string_view bytes);
