@@ -491,9 +491,11 @@ std::vector<Reading> readings(std::string_view typed) {
     std::vector<Reading> out;
     auto add = [&](std::string_view prefecture, std::string_view rest) {
         rest = trimLeft(rest);
-        out.push_back({prefecture, addressKey(rest)});
-        if (const std::size_t county = countyLength(rest); county > 0)
-            out.push_back({prefecture, addressKey(trimLeft(rest.substr(county)))});
+        out.push_back({prefecture, addressKey(rest), rest});
+        if (const std::size_t county = countyLength(rest); county > 0) {
+            const std::string_view town = trimLeft(rest.substr(county));
+            out.push_back({prefecture, addressKey(town), town});
+        }
     };
     const std::string_view text = trimLeft(typed);
     const Prefecture p = prefectureAt(text);

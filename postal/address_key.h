@@ -55,6 +55,7 @@ void appendTownKey(std::string_view town, std::string& out);
 struct Reading {
     std::string_view prefecture;
     std::string key;
+    std::string_view rest; // the typed text the key was made of
 };
 std::vector<Reading> readings(std::string_view typed);
 

@@ -171,6 +171,21 @@ std::string Dictionary::withoutLeadingPart(std::string_view prefecture, std::str
     return std::string(key.substr(0, enclosing)) + std::string(rest);
 }
 
+bool Dictionary::writtenAsListed(const Reading& typed, std::string_view prefecture,
+                                 std::string_view town, std::string_view key) const {
+    // Only a town ending in a number needs it ("鶴沼第２" + "１－２－３"): the key reads the
+    // digits after it into its number.
+    if (key.empty() || key.back() != kNumberEnd)
+        return false;
+    town.remove_prefix(countyLength(town));
+    if (!typed.rest.starts_with(town))
+        return false;
+    // The text names no longer town ("鶴沼第２１" if there were one).
+    std::size_t named = 0;
+    longestTown(prefecture, typed.key, &named);
+    return named <= key.size();
+}
+
 std::string_view Dictionary::townOf(std::string_view address) const {
     const std::string_view prefecture = address.substr(0, prefectureLength(address));
     const std::uint32_t k = longestTown(prefecture, townKey(address.substr(prefecture.size())));
@@ -204,7 +219,8 @@ Agreement Dictionary::check(std::string_view code, std::string_view address) con
         for (const Reading& r : typed) {
             if (!r.prefecture.empty() && town.substr(0, townPrefecture) != r.prefecture)
                 continue;
-            if (beginsWith(r.key, key)) {
+            if (beginsWith(r.key, key) || writtenAsListed(r, town.substr(0, townPrefecture),
+                                                          town.substr(townPrefecture), key)) {
                 a.verdict = Verdict::Agree;
                 a.matched = town;
                 return a;

@@ -191,8 +191,11 @@ TEST(PostalCheck, AcceptsEveryWayOfWritingTheTownAndStillRefusesOtherTowns) {
         {"917-0236", "福井県小浜市三分一１２", V::Agree},
         {"061-0602", "北海道樺戸郡浦臼町鶴沼第２1-2-3", V::Agree},
         {"061-0602", "浦臼町鶴沼第2 1-2-3", V::Agree},
-        {"329-3132", "那須塩原市北弥六十1", V::Disagree}, // 六十 is one number
+        {"329-3132", "那須塩原市北弥六十1", V::Agree}, // as listed, and no town 北弥六十
         {"061-0601", "浦臼町鶴沼第2 1-2-3", V::Disagree},
+        {"061-0602", "浦臼町鶴沼第２１－２－３", V::Agree}, // as listed, no longer town there
+        {"061-0601", "浦臼町鶴沼第１２－３", V::Agree},
+        {"061-0601", "浦臼町鶴沼第２１－２－３", V::Disagree},
         {"917-0236", "新潟県上越市頸城区下三分一1", V::Disagree},
         {"942-0143", "小浜市三分一1", V::Disagree},
         // The county, the prefecture or its 都/府/県 left out.

@@ -83,9 +83,10 @@ TEST(SystemDictionary, ThousandCodesBothWays) {
 
 } // namespace
 
-// Every town of the installed dictionary, followed by a block number with and without a blank
-// and written without its prefecture, agrees with its own code and not with a code of another
-// prefecture; in reverse it gives that code, or a longer town that the block number reads as
+// Every town of the installed dictionary, followed by a block number with and without a blank,
+// in full-width digits and written without its prefecture, agrees with its own code and not with a
+// code of another prefecture; in reverse it gives that code, or a longer town that the block number
+// reads as
 // ("下田市1-2-3" is 下田市一丁目 2-3). Towns ending in a number ("北弥六", "鶴沼第２") must not
 // read the block number into it.
 TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
@@ -111,7 +112,8 @@ TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
             ++count;
             const std::string withoutPrefecture = town.substr(postal::prefectureLength(town));
             for (const std::string& address :
-                 {town + "1-2-3", town + " 1-2-3", withoutPrefecture + "1-2-3"})
+                 {town + "1-2-3", town + " 1-2-3", withoutPrefecture + "1-2-3",
+                  town + cp932::fromUtf8("１－２－３")})
                 if (dict->check(line.code, address).verdict != postal::Verdict::Agree)
                     fail(line.code, address, "disagrees");
             const postal::Found f = dict->reverse(town + "1-2-3");

@@ -47,6 +47,7 @@ struct Agreement {
 };
 
 class Index;
+struct Reading;
 
 class Dictionary {
 public:
@@ -96,6 +97,9 @@ private:
     // A town's key with a leading part left out that is a town of its own: 新宿区三栄町 for
     // 新宿区四谷三栄町, where 新宿区 and 新宿区四谷 are towns. Empty when there is none; enclosing
     // is the bytes of the part kept before it (新宿区).
+    // Whether the typed text begins with the town byte for byte, where its key cannot tell.
+    bool writtenAsListed(const Reading& typed, std::string_view prefecture, std::string_view town,
+                         std::string_view key) const;
     std::string withoutLeadingPart(std::string_view prefecture, std::string_view key,
                                    std::size_t& enclosing) const;
 
