@@ -3,6 +3,7 @@
 #include "app/form_main.h"
 #include "app/sjis_text.h"
 #include "transfer/order_reader.h"
+#include "transfer/postal_towns.h"
 #include "transfer/transfer_json.h"
 #include "widgets/message_box.h"
 
@@ -41,7 +42,10 @@ void TForm_Main::BitBtn_SmartClick() {
         Edit_Warning();
         return;
     }
-    const transfer::OrderReading reading = transfer::ReadOrderText(pasted.lines);
+    const auto dictionary = postalDictionary();
+    const transfer::PostalTowns towns(dictionary);
+    const transfer::OrderReading reading =
+        transfer::ReadOrderText(pasted.lines, dictionary ? &towns : nullptr);
     const transfer::RecipientFields& f = reading.fields;
     Edit_Cls();
     Edit_Zip->setText(mivo::fromSjis(f.zip));

@@ -10,7 +10,7 @@ namespace transfer {
 
 using reader::Reader;
 
-OrderReading ReadOrderText(const std::vector<std::string>& lines) {
+OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDictionary* towns) {
     std::vector<std::u16string> text;
     text.reserve(lines.size());
     for (const std::string& line : lines)
@@ -18,7 +18,8 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines) {
     reader::closeSpacedLetters(text);
     reader::dropChatSpeakers(text);
     reader::dropQuotedReply(text);
-    Reader reader;
+    Reader reader(towns);
+    reader.codesOf(text);
     for (const std::u16string& line : text)
         reader.feed(line);
     return reader.finish();

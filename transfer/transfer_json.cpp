@@ -130,12 +130,12 @@ bool HasUsableText(const std::vector<std::string>& lines) {
     });
 }
 
-std::string SmartTransferToJson(std::string_view utf8) {
+std::string SmartTransferToJson(std::string_view utf8, const TownDictionary* towns) {
     const PastedText pasted = ReadPastedText(utf8);
     JsonResult r;
     OrderReading reading;
     if (HasUsableText(pasted.lines)) {
-        reading = ReadOrderText(pasted.lines);
+        reading = ReadOrderText(pasted.lines, towns);
         const RecipientFields& f = reading.fields;
         r.setFields(f.zip, f.add1, f.add2, f.name, f.tel);
         if (!reading.missing.empty())

@@ -1,4 +1,5 @@
 #include "reader/address.h"
+#include "platform/codepage.h"
 #include "reader/numbers.h"
 #include "reader/vocabulary.h"
 
@@ -202,6 +203,12 @@ bool isHoldLine(V k) {
 }
 
 std::size_t addressEnd(V k) {
+    // the postal code in front is no street number: "〒036-1302 青森県…25-4じゃがいも10kg"
+    std::size_t from = 0;
+    if (const auto z = findZip(k, false); z && z->begin == 0)
+        from = z->end;
+    if (from > 0)
+        return from + addressEnd(k.substr(from));
     const StreetSplit s = splitStreet(k);
     if (!s.street)
         return k.size();
@@ -224,6 +231,48 @@ std::size_t addressEnd(V k) {
             return b;
     }
     return k.size();
+}
+
+void TownAnchor::codeSeen(V code) {
+    if (!m_dictionary || std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end())
+        return;
+    m_codes.emplace_back(code);
+    std::string sjis;
+    for (char16_t c : code)
+        sjis += static_cast<char>(c); // digits and a hyphen
+    for (const std::string& t : m_dictionary->townsOf(sjis)) {
+        const U16 town = makeText(cp932::toUtf16Lossy(t)).key;
+        if (std::find(m_towns.begin(), m_towns.end(), town) == m_towns.end())
+            m_towns.push_back(town);
+    }
+}
+
+bool TownAnchor::startsTown(V k) const {
+    if (!m_dictionary || k.size() < 2)
+        return false;
+    // without a town for the text's code, a street number is wanted too: many family names
+    // are towns' names as well
+    if (m_towns.empty())
+        return hasDigit(k) && m_dictionary->beginsWithTown(toSjisText(k));
+    for (const U16& t : m_towns) {
+        V town = t;
+        if (!startsWithPrefecture(k))
+            for (V p : kPrefectures)
+                if (town.starts_with(p)) {
+                    town.remove_prefix(p.size());
+                    break;
+                }
+        if (!town.empty() && k.starts_with(town))
+            return true;
+    }
+    return false;
+}
+
+bool TownAnchor::partOfTown(V k) const {
+    if (k.size() < 2 || !endsWithAny(k, {u"市", u"区", u"町", u"村", u"郡"}))
+        return false;
+    return std::any_of(m_towns.begin(), m_towns.end(),
+                       [&](const U16& t) { return t.find(k) != U16::npos; });
 }
 
 } // namespace transfer::reader

@@ -1,6 +1,7 @@
 #pragma once
 // Addresses: prefectures, towns, street numbers, buildings and rooms.
 #include "reader/text.h"
+#include "transfer/town_dictionary.h"
 
 namespace transfer::reader {
 
@@ -65,5 +66,23 @@ bool isHoldLine(V k);
 // Where an address with a street number stops: before a delivery wish, goods, a price or a
 // note glued to it or following it on the line; the text's size when nothing follows.
 std::size_t addressEnd(V k);
+
+// The postal dictionary's towns for the codes of a text, when a dictionary is installed.
+class TownAnchor {
+public:
+    explicit TownAnchor(const TownDictionary* dictionary) : m_dictionary(dictionary) {}
+    // A postal code of the text, "105-0011".
+    void codeSeen(V code);
+    // Whether k begins with a town of the text's codes (the prefecture may be left out), or,
+    // when the text has no code the dictionary holds, with any town it knows and a number.
+    bool startsTown(V k) const;
+    // "小布施町", "上高井郡", "永木町": a municipality or town within a town of the text's codes.
+    bool partOfTown(V k) const;
+
+private:
+    const TownDictionary* m_dictionary;
+    std::vector<U16> m_codes;
+    std::vector<U16> m_towns;
+};
 
 } // namespace transfer::reader

@@ -48,13 +48,6 @@ Block Reader::chosen() const {
     return other;
 }
 
-std::string toSjis(V text) {
-    std::string utf8;
-    for (char16_t c : text)
-        cp932::appendUtf8(utf8, c);
-    return cp932::fromUtf8Lossy(utf8, nullptr);
-}
-
 OrderReading Reader::finish() {
     Block b = chosen();
     // A value told as a correction replaces the ones of its kind told before it; a building
@@ -111,7 +104,8 @@ OrderReading Reader::finish() {
                 prefecture = i.text.raw;
             continue;
         }
-        if (complete && isRegion(i.text.key) && !namesPlace(makeText(add1).key)) {
+        if (complete && (isRegion(i.text.key) || m_towns.partOfTown(i.text.key)) &&
+            !namesPlace(makeText(add1).key)) {
             for (const auto& [tb, te] : tokens(i.text.raw))
                 regions.push_back(i.text.raw.substr(tb, te - tb));
             continue;
@@ -144,7 +138,7 @@ OrderReading Reader::finish() {
         if (s.tailStart == npos)
             continue;
         const Text tail = trimmed(i.text.sub(s.tailStart));
-        if (isRegion(tail.key) && !namesPlace(makeText(add1).key))
+        if ((isRegion(tail.key) || m_towns.partOfTown(tail.key)) && !namesPlace(makeText(add1).key))
             for (const auto& [tb, te] : tokens(tail.raw))
                 regions.push_back(tail.raw.substr(tb, te - tb));
         else if (oldTails || i.corrected)
@@ -245,11 +239,11 @@ OrderReading Reader::finish() {
     }
 
     OrderReading r;
-    r.fields.zip = toSjis(zip);
-    r.fields.add1 = toSjis(add1);
-    r.fields.add2 = toSjis(add2Text);
-    r.fields.name = toSjis(name);
-    r.fields.tel = toSjis(tel);
+    r.fields.zip = toSjisText(zip);
+    r.fields.add1 = toSjisText(add1);
+    r.fields.add2 = toSjisText(add2Text);
+    r.fields.name = toSjisText(name);
+    r.fields.tel = toSjisText(tel);
     if (zip.empty())
         r.missing.push_back(MissingField::Zip);
     if (add1.empty() && add2Text.empty())

@@ -31,6 +31,8 @@ void Reader::push(Blk b, Item item) {
     item.para = m_para;
     item.line = m_line;
     item.corrected = m_correcting;
+    if (item.kind == Kind::Zip)
+        m_towns.codeSeen(item.text.key);
     block(b).items.push_back(std::move(item));
 }
 
@@ -277,7 +279,7 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         addAddress(b, p, true);
         return;
     }
-    if (isAddressLike(p.key)) {
+    if (isAddressLike(p.key) || m_towns.startsTown(p.key)) {
         // A name may stand before or after the address on the same line.
         std::size_t first = 0, last = toks.size();
         while (first < toks.size() && isNameLike(tok(first)) && !isAddressLike(tok(first)) &&
@@ -303,7 +305,8 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         return;
     }
     // "博多駅前3-2-1, 博多区, 福岡市": the places above a street told first, as abroad.
-    if (bl.streetFirst && bl.lastAddrPiece == m_piece - 1 && isRegion(p.key)) {
+    if (bl.streetFirst && bl.lastAddrPiece == m_piece - 1 &&
+        (isRegion(p.key) || m_towns.partOfTown(p.key))) {
         addAddress(b, p, false);
         return;
     }

@@ -484,4 +484,15 @@ void dropQuotedReply(std::vector<U16>& lines) {
                 l.clear();
 }
 
+void Reader::codesOf(const std::vector<U16>& lines) {
+    for (const U16& l : lines) {
+        const Text t = makeText(l);
+        auto z = findZip(t.key, false);
+        if (!z)
+            z = findZipToken(t.key);
+        if (z)
+            m_towns.codeSeen(z->value);
+    }
+}
+
 } // namespace transfer::reader

@@ -2,6 +2,7 @@
 // The reader's state while it goes through a text line by line: the blocks (recipient,
 // orderer, unnamed, someone else) and what each holds. lines.cpp tells what a line is,
 // blocks.cpp puts its values into a block, assembly.cpp chooses a block and writes the fields.
+#include "reader/address.h"
 #include "reader/text.h"
 #include "reader/vocabulary.h"
 #include "transfer/order_reader.h"
@@ -51,6 +52,10 @@ inline constexpr int kAside = 50; // a name with 様 away from the address
 
 class Reader {
 public:
+    explicit Reader(const TownDictionary* towns = nullptr) : m_towns(towns) {}
+    // The postal codes of the whole text, before its lines are read: a town told before its
+    // code ("…, 小布施町, 長野県, 381-0206") is known as one.
+    void codesOf(const std::vector<U16>& lines);
     void feed(V line);
     OrderReading finish();
 
@@ -72,6 +77,7 @@ private:
     bool correction(const Text& line);
     Block chosen() const;
 
+    TownAnchor m_towns;
     std::array<Block, 4> m_blocks;
     Blk m_current = Blk::None;
     int m_para = 0;
@@ -92,8 +98,6 @@ std::vector<Text> splitCells(const Text& line, char16_t sep);
 
 // The text with [begin, end) replaced by one space.
 Text cut(const Text& t, std::size_t begin, std::size_t end);
-
-std::string toSjis(V text);
 
 // A chat history: the speaker and the time before each message go, the shop's messages too.
 void dropChatSpeakers(std::vector<U16>& lines);

@@ -1,5 +1,7 @@
 #include "reader/text.h"
 
+#include "platform/codepage.h"
+
 namespace transfer::reader {
 
 char16_t fold(char16_t c) {
@@ -121,6 +123,13 @@ void closeSpacedLetters(std::vector<U16>& lines) {
         }
         l = out;
     }
+}
+
+std::string toSjisText(V text) {
+    std::string utf8;
+    for (char16_t c : text)
+        cp932::appendUtf8(utf8, c);
+    return cp932::fromUtf8Lossy(utf8, nullptr);
 }
 
 } // namespace transfer::reader

@@ -73,6 +73,9 @@ bool hasLetter(V s);
 // several lines are so, their letters are closed up again.
 void closeSpacedLetters(std::vector<U16>& lines);
 
+// The text in code page 932; what it cannot hold is replaced.
+std::string toSjisText(V text);
+
 // Spaces inside a value, as [begin, end) runs of non-space characters.
 std::vector<std::pair<std::size_t, std::size_t>> tokens(V key);
 

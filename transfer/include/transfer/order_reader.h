@@ -5,6 +5,8 @@
 // spreadsheet rows and one-line records, and skips greetings, goods, prices and dates.
 // Where it is unsure it leaves the field empty rather than guess. GUI-free; texts are code
 // page 932 byte strings.
+#include "transfer/town_dictionary.h"
+
 #include <string>
 #include <vector>
 
@@ -36,8 +38,11 @@ struct OrderReading {
 };
 
 // Reads every line (no limit of lines); blank lines and lines carrying e-mail or web marks
-// are skipped.
-OrderReading ReadOrderText(const std::vector<std::string>& lines);
+// are skipped. With a town dictionary, a town it knows for the text's postal code (or any town
+// it knows) starts an address even without a prefecture or a ward, and the places of that town
+// told after the street number go in front of it.
+OrderReading ReadOrderText(const std::vector<std::string>& lines,
+                           const TownDictionary* towns = nullptr);
 
 // The guidance after a smart transfer: what was not found, or that all was found.
 std::string SmartGuidance(const OrderReading& reading); // code page 932

@@ -1,7 +1,9 @@
 #pragma once
 // The transfer run headless on pasted UTF-8 text, with its result as JSON: what the command-line
 // tool prints and what the fixture tests compare.
+#include "transfer/town_dictionary.h"
 #include <cstddef>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,6 @@ bool HasUsableText(const std::vector<std::string>& lines);
 
 // The same for おまかせ転送: the five fields it read, "message" naming the fields it could not
 // find, and the memo as it was pasted (the smart transfer does not rewrite it).
-std::string SmartTransferToJson(std::string_view utf8);
+std::string SmartTransferToJson(std::string_view utf8, const TownDictionary* towns = nullptr);
 
 } // namespace transfer
