@@ -1,6 +1,7 @@
 #include "app/form_csv_import.h"
 
 #include "app/sjis_text.h"
+#include "app/user_folders.h"
 #include "platform/atomic_file.h"
 #include "printer/mv_printers.h"
 #include "slip/print_command.h"
@@ -214,13 +215,17 @@ void TForm_CsvImport::guard(const std::function<void()>& reaction) {
 }
 
 void TForm_CsvImport::Button_OpenClick() {
+    const QString settings = m_folder + QStringLiteral("/mivo_DUZIDOR.ini");
+    const QString start = mivo::startFolder(settings, mivo::FolderUse::CsvImport);
     const QString path = fileChooser()
-                             ? fileChooser()(m_folder)
+                             ? fileChooser()(start)
                              : QFileDialog::getOpenFileName(
-                                   this, QStringLiteral("CSVファイルを開く"), m_folder,
+                                   this, QStringLiteral("CSVファイルを開く"), start,
                                    QStringLiteral("CSV / TSV (*.csv *.tsv *.txt);;すべて (*)"));
-    if (!path.isEmpty())
-        openFile(path);
+    if (path.isEmpty())
+        return;
+    mivo::rememberFolder(settings, mivo::FolderUse::CsvImport, path);
+    openFile(path);
 }
 
 bool TForm_CsvImport::openFile(const QString& path) {

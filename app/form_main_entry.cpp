@@ -203,6 +203,20 @@ void TForm_Main::showGuidance(QLineEdit* edit, const QString& text) {
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
+void TForm_Main::showBesideGuidance(const QString& text) {
+    if (m_besideGuidance.isEmpty())
+        m_guidanceBefore = Panel_HelpMess->text();
+    m_besideGuidance = text;
+    Panel_HelpMess->setText(text);
+}
+
+void TForm_Main::endBesideGuidance() {
+    // Only when nothing has set another guidance meanwhile.
+    if (!m_besideGuidance.isEmpty() && Panel_HelpMess->text() == m_besideGuidance)
+        Panel_HelpMess->setText(m_guidanceBefore);
+    m_besideGuidance.clear();
+}
+
 void TForm_Main::Edit_ZipEnter() {
     showGuidance(Edit_Zip, QStringLiteral("お届け先の郵便番号を入力して下さい"));
 }

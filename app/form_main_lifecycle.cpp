@@ -3,10 +3,12 @@
 #include "app/form_main.h"
 
 #include "app/sjis_text.h"
+#include "app/user_folders.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
 #include "printer/mv_printers.h"
+#include "printer/pdf_destination.h"
 #include "printer/registration.h"
 #include "senders/sender_file.h"
 #include "widgets/message_box.h"
@@ -63,6 +65,15 @@ QString TForm_Main::settingsPath() const {
     return Label_CurrentDir + QStringLiteral("/mivo_DUZIDOR.ini");
 }
 
+void TForm_Main::rememberSaveFolders() {
+    const QString settings = settingsPath();
+    mvprn::PdfDestinationPlatform::setFolderMemory(
+        {[settings] { return mivo::startFolder(settings, mivo::FolderUse::PdfSave); },
+         [settings](const QString& saved) {
+             mivo::rememberFolder(settings, mivo::FolderUse::PdfSave, saved);
+         }});
+}
+
 void TForm_Main::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
@@ -78,6 +89,7 @@ void TForm_Main::FormShow() {
     Label_CurrentDir = filesFolder().isEmpty() ? QDir::currentPath() : filesFolder();
     // Left behind by saves that were cut short; this one instance is the only writer here.
     mivo::removeStaleTemporaries(fsPath(Label_CurrentDir), ownFileNames());
+    rememberSaveFolders();
     Label_Prn_Top->clear();
     Label_Prn_Left->clear();
     Edit_Cls();
@@ -148,7 +160,16 @@ void TForm_Main::FormShow() {
     SpeedButton_F9->setEnabled(true);
     showPostalKeys();
     ComboBox_SELChange();
-    SpeedButton_readMyClick();
+    try {
+        SpeedButton_readMyClick();
+    } catch (const mivo::FileError& e) {
+        // A first start has no sender yet: the same report, and how to make one.
+        if (std::filesystem::exists(e.path()))
+            throw;
+        throw mivo::FileError(
+            e.path(), std::string(e.what()) + "\nご依頼主を入力して「ご依頼主登録」を押して下さい",
+            e.reason());
+    }
 
     Edit_Zip->setFocus(Qt::OtherFocusReason);
     // Before the window is active the focus arrives later, as a window activation, which is no

@@ -26,6 +26,7 @@ struct Block {
     QLineEdit* add1;
     QLineEdit* add2;
     QString who; // before "郵便番号" in the texts: empty for the recipient
+    QLabel* guidance;
 };
 
 // Calls back when a field is left for another field of the window: leaving for another window
@@ -143,10 +144,11 @@ void TForm_Main::showPostalKeys() {
 namespace {
 
 Block recipientBlock(TForm_Main* w) {
-    return {w->Edit_Zip, w->Edit_Add1, w->Edit_Add2, {}};
+    return {w->Edit_Zip, w->Edit_Add1, w->Edit_Add2, {}, w->Panel_HelpMess};
 }
 Block senderBlock(TForm_Main* w) {
-    return {w->Edit_MyZip, w->Edit_MyADD1, w->Edit_MyADD2, QStringLiteral("ご依頼主の")};
+    return {w->Edit_MyZip, w->Edit_MyADD1, w->Edit_MyADD2, QStringLiteral("ご依頼主の"),
+            w->Panel_HelpMess};
 }
 
 // The block the focus is in; the recipient's when it is elsewhere.
@@ -171,7 +173,7 @@ bool fillAddress(const postal::Dictionary& dict, const Block& b) {
         QStringList items;
         for (const postal::Place& p : places)
             items << pickLabel(p);
-        chosen = mivo::PickList::pick(b.add1, items);
+        chosen = mivo::PickList::pick(b.add1, items, b.guidance);
         // The user may have typed meanwhile; a pick never replaces typed text.
         if (chosen < 0 || chosen >= static_cast<int>(places.size()) || !b.add1->text().isEmpty())
             return false;
@@ -254,7 +256,7 @@ void TForm_Main::SpeedButton_F4Click() {
         QStringList items;
         for (const QString& c : codes)
             items << c + QStringLiteral("　") + town;
-        chosen = mivo::PickList::pick(b.zip, items);
+        chosen = mivo::PickList::pick(b.zip, items, b.guidance);
         if (chosen < 0 || chosen >= codes.size() || !b.zip->text().isEmpty())
             return;
     }
@@ -274,7 +276,8 @@ bool TForm_Main::confirmPostalCodes() {
         const QString problem = disagreement(a, b.who);
         if (problem.isEmpty())
             continue;
-        if (!mivo::MessageBox::ask(this, problem + QStringLiteral("。このまま印刷しますか?"))) {
+        if (!mivo::MessageBox::ask(this, problem + QStringLiteral("。このまま印刷しますか?"),
+                                   mivo::MessageBox::Default::No)) {
             enterAfterQuestion(a.verdict == postal::Verdict::Disagree ? b.add1 : b.zip);
             return false;
         }

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -49,11 +50,19 @@ void TForm_Main::wirePreview() {
         if (Form_Preview->isVisible())
             guard([&] { Form_Preview->refresh(); });
     };
+    connect(Form_Preview, &mivo::TForm_Preview::closed, this, [this] { endBesideGuidance(); });
     connect(Form_SLIP97YPrn, &TForm_SLIP97YPrn::offsetsEdited, this, follow);
     connect(Form_SLIP97YPrn, &QDialog::finished, this, follow);
 }
 
 void TForm_Main::SpeedButton_F9Click() {
+    if (!Form_Preview->isVisible()) {
+        // Beside this window, where it covers none of the fields it shows.
+        Form_Preview->move(mivo::besideWindow(frameGeometry(), Form_Preview->frameGeometry().size(),
+                                              screen() ? screen()->availableGeometry() : QRect()));
+        showBesideGuidance(
+            QStringLiteral("プレビュー: F11 を押した時に印刷される送り状です（Esc で閉じます）"));
+    }
     // Shown first: the fit zoom measures the window's room.
     Form_Preview->show();
     Form_Preview->refresh();

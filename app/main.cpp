@@ -4,6 +4,7 @@
 #include "app/form_main.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
+#include "app/user_folders.h"
 #include "platform/atomic_file.h"
 #include "postal/postal.h"
 #include "printer/cups_platform.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,6 +62,7 @@ int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) 
     }
 
     QApplication app(argc, argv);
+    mivo::installQtTranslations(app, QLocale::system());
     // The window manager groups the window, its taskbar entry and the menu entry by the desktop
     // entry's name (Wayland's app id) or by the command's name (X11's WM_CLASS, which the
     // entry's StartupWMClass repeats).

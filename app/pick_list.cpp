@@ -1,6 +1,7 @@
 #include "app/pick_list.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
@@ -11,9 +12,21 @@ std::function<int(const QStringList&)>& PickList::scripted() {
     return hook;
 }
 
-int PickList::pick(QWidget* anchor, const QStringList& items) {
-    if (scripted())
-        return scripted()(items);
+QString PickList::guidanceText() {
+    return QStringLiteral("候補を選んで Enter を押して下さい（Esc で取消）");
+}
+
+int PickList::pick(QWidget* anchor, const QStringList& items, QLabel* guidance) {
+    const QString before = guidance ? guidance->text() : QString();
+    if (guidance)
+        guidance->setText(guidanceText());
+    const int chosen = scripted() ? scripted()(items) : show(anchor, items);
+    if (guidance && guidance->text() == guidanceText())
+        guidance->setText(before);
+    return chosen;
+}
+
+int PickList::show(QWidget* anchor, const QStringList& items) {
     QMenu menu(anchor);
     menu.setObjectName(QStringLiteral("PickList"));
     for (int i = 0; i < items.size(); ++i)

@@ -6,6 +6,7 @@
 #include "widgets/message_box.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +30,33 @@ QSizeF pageDots(const mvprn::PageGeometry& g) {
     return mvprn::exactPagePoints(g) * (g.dpi.y / 72.0);
 }
 
+// The printable area's origin on the page, in vertical dots.
+QPointF printableOrigin(const mvprn::PageGeometry& g) {
+    const QMarginsF m = mvprn::orientedMarginsMm(g) * (g.dpi.y / kMmPerInch);
+    return {m.left(), m.top()};
+}
+
 } // namespace
+
+QPoint besideWindow(const QRect& mainFrame, const QSize& size, const QRect& screen) {
+    if (screen.isEmpty())
+        return mainFrame.topRight() + QPoint(1, 0);
+    constexpr int kGap = 8;
+    const int roomRight = screen.right() - mainFrame.right() - kGap;
+    const int roomLeft = mainFrame.left() - screen.left() - kGap;
+    int x;
+    if (roomRight >= size.width())
+        x = mainFrame.right() + 1 + kGap;
+    else if (roomLeft >= size.width())
+        x = mainFrame.left() - kGap - size.width();
+    else if (roomRight >= roomLeft) // overlapping: as little of the window as the screen allows
+        x = screen.right() + 1 - size.width();
+    else
+        x = screen.left();
+    const int y = std::clamp(mainFrame.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    return {std::max(x, screen.left()), y};
+}
 
 QImage renderPreviewPage(const slip::TMv_d97_Dot& renderer, const slip::SlipEntry& entry,
                          const mvprn::PageGeometry& geometry, double scale, bool schematic) {
@@ -113,18 +140,54 @@ void TForm_Preview::setZoom(Zoom zoom) {
 double TForm_Preview::scale() const {
     const double dpi = std::max(1, m_geometry.dpi.y);
     if (m_zoom == Zoom::Fit) {
-        const QSizeF page = pageDots(m_geometry);
+        const QSizeF area = fitArea().size();
         const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
-        return std::max(0.01, std::min(room.width() / page.width(), room.height() / page.height()));
+        return std::max(0.01, std::min(room.width() / area.width(), room.height() / area.height()));
     }
     // A page inch is a screen inch at 100 %.
     const double screenDpi = screen() ? screen()->physicalDotsPerInchY() : 96.0;
     return (m_zoom == Zoom::Double ? 2.0 : 1.0) * screenDpi / dpi;
 }
 
+QRectF TForm_Preview::fitArea() const {
+    const QRectF page(QPointF(0, 0), pageDots(m_geometry));
+    const QRectF form = slip::formOutlineBounds(m_entry, m_geometry.dpi);
+    if (form.isEmpty())
+        return page;
+    const double paper = 4.0 * m_geometry.dpi.y / kMmPerInch; // 4 mm around the boxes
+    return form.translated(printableOrigin(m_geometry))
+        .adjusted(-paper, -paper, paper, paper)
+        .intersected(page);
+}
+
 void TForm_Preview::redraw() {
-    m_image = renderPreviewPage(slip::Mv_d97_Dot(), m_entry, m_geometry, scale(), true);
+    const double s = scale();
+    m_image = renderPreviewPage(slip::Mv_d97_Dot(), m_entry, m_geometry, s, true);
     m_page->setPixmap(QPixmap::fromImage(m_image));
+    if (m_zoom != Zoom::Fit)
+        return;
+    // The page is larger than the room: bring the form's area into view.
+    m_page->resize(m_page->sizeHint().expandedTo(m_scroll->viewport()->size()));
+    const QRectF area = fitArea();
+    const QSize room = m_scroll->viewport()->size();
+    const QPointF imageOrigin((m_page->width() - m_image.width()) / 2.0,
+                              (m_page->height() - m_image.height()) / 2.0);
+    const QPointF centre = imageOrigin + area.center() * s;
+    m_scroll->horizontalScrollBar()->setValue(int(std::lround(centre.x() - room.width() / 2.0)));
+    m_scroll->verticalScrollBar()->setValue(int(std::lround(centre.y() - room.height() / 2.0)));
+}
+
+void TForm_Preview::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    emit closed();
+}
+
+void TForm_Preview::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TForm_Preview::resizeEvent(QResizeEvent* e) {

@@ -32,6 +32,11 @@ PdfDestinationPlatform::FileChooser& chooser() {
     return c;
 }
 
+PdfDestinationPlatform::FolderMemory& folderMemory() {
+    static PdfDestinationPlatform::FolderMemory m;
+    return m;
+}
+
 } // namespace
 
 QString PdfDestinationPlatform::destinationName() {
@@ -45,8 +50,14 @@ void PdfDestinationPlatform::setFileChooser(FileChooser c) {
     chooser() = std::move(c);
 }
 
+void PdfDestinationPlatform::setFolderMemory(FolderMemory memory) {
+    folderMemory() = std::move(memory);
+}
+
 QString PdfDestinationPlatform::suggestedPath() {
-    return QDir::current().filePath(
+    const QDir folder(folderMemory().startFolder ? folderMemory().startFolder()
+                                                 : QDir::currentPath());
+    return folder.filePath(
         QStringLiteral("mivo_DUZIDOR_%1.pdf")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
 }
@@ -150,6 +161,8 @@ void PdfDestinationPlatform::submitPdf(const QString& printer, const DeviceMode&
                                      .arg(path, QString::fromUtf8(e.what()))
                                      .toStdString());
     }
+    if (folderMemory().remember)
+        folderMemory().remember(path);
 }
 
 } // namespace mvprn

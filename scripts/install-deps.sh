@@ -13,7 +13,7 @@ packages=(
     printer-driver-dymo
     cups-ipp-utils
     clang clang-format libclang-rt-14-dev
-    skkdic-extra
+    skkdic-extra qt6-translations-l10n
     xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc
     dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
 )

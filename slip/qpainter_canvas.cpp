@@ -21,6 +21,10 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, int dpiX, int dpiY)
     : m_painter(painter), m_dpiY(dpiY), m_unitsPerDotX(double(dpiY) / dpiX) {
     // What a fresh printer surface holds before the renderer sets anything.
     m_font.setFamily(QStringLiteral("ＭＳ Ｐ明朝"));
+    // Outlines, as the printed page has them: a screen's hinting and the fonts' embedded
+    // bitmaps would make the preview's strokes heavier than the print's.
+    m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_font.setStyleStrategy(QFont::PreferOutline);
     setFontSize(11);
 }
 

@@ -27,9 +27,9 @@ QString appTitle() {
     return QStringLiteral("◇mivo_DuzIdor");
 }
 
-bool MessageBox::ask(QWidget* parent, const QString& text) {
+bool MessageBox::ask(QWidget* parent, const QString& text, Default answerOnEnter) {
     if (script().on) {
-        script().shown.append({Kind::Question, text});
+        script().shown.append({Kind::Question, text, answerOnEnter});
         return !script().answers.isEmpty() && script().answers.dequeue();
     }
     if (script().stopped)
@@ -37,7 +37,7 @@ bool MessageBox::ask(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(answerOnEnter == Default::Yes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

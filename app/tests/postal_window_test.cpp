@@ -250,6 +250,11 @@ private slots:
             question.isEmpty() ? QStringList{print} : QStringList{question, print};
         QCOMPARE(p.run->questions(), both);
         QCOMPARE(p.printer->submitted.size(), std::size_t{1});
+        // Enter on the postal question goes back to the slip; on the usual one it prints.
+        const auto shown = MessageBox::shown();
+        QCOMPARE(shown.back().answerOnEnter, MessageBox::Default::Yes);
+        if (!question.isEmpty())
+            QCOMPARE(shown.front().answerOnEnter, MessageBox::Default::No);
     }
 
     void f11ChecksTheSenderOnlyWhenItIsPrinted() {

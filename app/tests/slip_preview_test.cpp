@@ -168,7 +168,10 @@ private slots:
                                      [&] { return a4; }, [&] { ++prints; }});
         preview.show();
         preview.refresh();
-        QVERIFY(preview.image().height() <= preview.height());
+        // "全体" shows the form's boxes whole within the window.
+        const QRectF area = preview.fitArea();
+        QVERIFY(area.width() * preview.scale() <= preview.width());
+        QVERIFY(area.height() * preview.scale() <= preview.height());
 
         preview.BitBtn_100->click();
         const double screenDpi = preview.screen()->physicalDotsPerInchY();

@@ -274,6 +274,11 @@ private:
     void buildFocusOrder();
 
     void showGuidance(QLineEdit* edit, const QString& text);
+    // Guidance of a window or list beside the entry fields, while it has the focus; the
+    // field's own guidance comes back with the focus.
+    void showBesideGuidance(const QString& text);
+    void endBesideGuidance();
+    void rememberSaveFolders();
     bool hasEntryReaction(const QWidget* w) const;
     void runEntryReaction(const QWidget* w);
     void checkUserEdit(Field& field);
@@ -298,6 +303,7 @@ private:
     int m_slipIndex = -1;
     QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
+    QString m_besideGuidance, m_guidanceBefore;
     bool m_destroyed = false;
     bool m_settingsUnreadable = false; // reported at start, never overwritten
     // Where the offsets in force were read ("<file> の [<section>] の mvPrn_Top"), for the

@@ -21,6 +21,10 @@ namespace mivo {
 QImage renderPreviewPage(const slip::TMv_d97_Dot& renderer, const slip::SlipEntry& entry,
                          const mvprn::PageGeometry& geometry, double scale, bool schematic);
 
+// Where a window of that size goes beside the main window's frame within the screen: to its
+// right, else to its left, else on the side with the more room, level with its top.
+QPoint besideWindow(const QRect& mainFrame, const QSize& size, const QRect& screen);
+
 class TForm_Preview : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +44,9 @@ public:
     Zoom zoom() const { return m_zoom; }
     // Image pixels per vertical dot of the page at the zoom in force.
     double scale() const;
+    // What "全体" shows, in the page's vertical dots: the form's boxes with a little paper
+    // around them, or the whole page when the slip type has no boxes.
+    QRectF fitArea() const;
     const QImage& image() const { return m_image; }
 
     QPushButton* BitBtn_Fit;
@@ -48,8 +55,13 @@ public:
     QPushButton* BitBtn_Print;
     QPushButton* BitBtn_Close;
 
+signals:
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void redraw();

@@ -19,7 +19,14 @@ public:
     // dialog with this hook (nullptr restores the dialog).
     using FileChooser = std::function<QString(const QString& suggestedPath)>;
     static void setFileChooser(FileChooser chooser);
-    // The working folder and a name with the date and time.
+    // Where the save dialog opens and what it is told of the folder chosen; without it the
+    // dialog opens in the working folder.
+    struct FolderMemory {
+        std::function<QString()> startFolder;
+        std::function<void(const QString& savedFile)> remember;
+    };
+    static void setFolderMemory(FolderMemory memory);
+    // The start folder and a name with the date and time.
     static QString suggestedPath();
 
     std::vector<PrinterEntry> printers() override;

@@ -4,6 +4,9 @@
 #include "printer/printer_platform.h"
 #include "slip/slip_entry.h"
 
+#include <QRectF>
+#include <vector>
+
 class QPainter;
 
 namespace slip {
@@ -12,5 +15,7 @@ namespace slip {
 // painter units and origin are a printer's, at the form's own place: the offsets move the
 // texts, never the form.
 void drawFormOutlines(QPainter& page, const SlipEntry& entry, mvprn::Resolution dpi);
+// The rectangle all those outlines lie in, in the same units; empty when the type has none.
+QRectF formOutlineBounds(const SlipEntry& entry, mvprn::Resolution dpi);
 
 } // namespace slip

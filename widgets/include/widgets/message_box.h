@@ -18,13 +18,16 @@ QString appTitle(); // "◇mivo_DuzIdor"
 class MessageBox {
 public:
     enum class Kind { Question, Notice, Error };
+    // Which answer Enter gives to a question.
+    enum class Default { Yes, No };
     struct Shown {
         Kind kind;
         QString text;
+        Default answerOnEnter = Default::Yes;
     };
 
     // Question without icon, buttons "はい(&Y)" and "いいえ(&N)". True only for "はい(&Y)".
-    static bool ask(QWidget* parent, const QString& text);
+    static bool ask(QWidget* parent, const QString& text, Default answerOnEnter = Default::Yes);
     // Notice without icon, button "OK".
     static void inform(QWidget* parent, const QString& text);
     // Error with the stop icon, button "OK".
