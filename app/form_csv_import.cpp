@@ -84,27 +84,6 @@ protected:
 
 constexpr int kUnchosen = -2;
 
-bool isRecipientPerson(batch::Column c) {
-    using C = batch::Column;
-    switch (c) {
-    case C::Zip:
-    case C::Prefecture:
-    case C::City:
-    case C::Street:
-    case C::Address1:
-    case C::Address2:
-    case C::Building:
-    case C::Company:
-    case C::FamilyName:
-    case C::GivenName:
-    case C::Name:
-    case C::Tel:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const QColor kRefused(255, 228, 225);
 const QColor kPrinted(228, 240, 228);
 
@@ -302,9 +281,9 @@ void TForm_CsvImport::weighAssignment() {
     for (std::size_t i = 0; i < m_table.header.size() && i < m_mapping.size(); ++i) {
         const batch::Role role = batch::roleOf(m_table.header[i]);
         namesRecipient = namesRecipient || (role == batch::Role::Recipient &&
-                                            isRecipientPerson(recognised.mapping[i]));
-        ordererAsRecipient =
-            ordererAsRecipient || (role == batch::Role::Orderer && isRecipientPerson(m_mapping[i]));
+                                            batch::isRecipientColumn(recognised.mapping[i]));
+        ordererAsRecipient = ordererAsRecipient || (role == batch::Role::Orderer &&
+                                                    batch::isRecipientColumn(m_mapping[i]));
     }
     m_buyerIsRecipient = ordererAsRecipient && !namesRecipient;
     m_ordererColumns = std::any_of(m_mapping.begin(), m_mapping.end(), batch::isOrdererColumn);

@@ -694,6 +694,10 @@ bool isOrdererColumn(Column c) {
     return c != Column::Ignore && asOrderer(c) == c && asRecipient(c) != c;
 }
 
+bool isRecipientColumn(Column c) {
+    return asOrderer(c) != c;
+}
+
 Column asRecipient(Column c) {
     for (int k = 0; k < kColumnKinds; ++k) {
         const auto r = static_cast<Column>(k);

@@ -62,6 +62,8 @@ const std::vector<Column>& columnsInListOrder();
 // address parts, company and department, goods.
 bool takesSeveralCells(Column c);
 bool isOrdererColumn(Column c);
+// A column of the recipient's person: name, company, address, postal code, telephone.
+bool isRecipientColumn(Column c);
 // The recipient's kind of an orderer's column (Zip for SenderZip); others unchanged.
 Column asRecipient(Column c);
 
