@@ -558,6 +558,58 @@ TEST_F(MappingMemoryTest, AnyHeadingIsRecalledAndWritesNoLineOfItsOwn) {
     EXPECT_EQ(sections + 1, sets.size()) << content;
 }
 
+TEST_F(MappingMemoryTest, RandomHeadingSetsAreAllRecalled) {
+    // Headings made of the bytes that break line-based files, in any mix.
+    const std::vector<std::string> pieces = {"\r",
+                                             "\n",
+                                             "\r\n",
+                                             "\"",
+                                             "'",
+                                             "|",
+                                             "%",
+                                             "%41",
+                                             "[",
+                                             "]",
+                                             "=",
+                                             ";",
+                                             " ",
+                                             "\t",
+                                             "\xFF",
+                                             "\xE3\x81",
+                                             "\xEF\xBB\xBF",
+                                             "氏名",
+                                             "ｶﾅ",
+                                             "😀",
+                                             "～",
+                                             "\x81\x40",
+                                             "a",
+                                             "\x7F",
+                                             std::string(1, '\0')};
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<std::pair<std::vector<std::string>, batch::Mapping>> sets;
+    for (int n = 0; n < 60; ++n) {
+        std::vector<std::string> header(1 + next() % 5);
+        batch::Mapping mapping;
+        for (std::string& h : header) {
+            for (std::uint32_t k = next() % 6; k > 0; --k)
+                h += pieces[next() % pieces.size()];
+            mapping.push_back(static_cast<Column>(next() % batch::kColumnKinds));
+        }
+        sets.emplace_back(header, mapping);
+    }
+    const batch::MappingMemory memory(file);
+    for (const auto& [header, mapping] : sets)
+        memory.remember(header, mapping);
+    for (const auto& [header, mapping] : sets) {
+        const auto recalled = memory.recall(header);
+        // A set drawn twice holds the later mapping.
+        const auto last = std::find_if(sets.rbegin(), sets.rend(),
+                                       [&](const auto& s) { return s.first == header; });
+        EXPECT_EQ(recalled, last->second);
+    }
+}
+
 TEST_F(MappingMemoryTest, AnEntryWrittenInTheFilesOrderIsStillRecalled) {
     // The entry that a save of earlier versions wrote for these headings.
     const std::vector<std::string> header = {"氏名", "郵便番号", "住所"};
