@@ -5,19 +5,11 @@
 # the question with Yes and reports the print time) and ends; lp submits the PDF and ends.
 # Usage: scripts/bench-print.sh [runs (20)] [dpi (600)]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-20}
+. "$(dirname "$0")/bench-common.sh"
+bench_setup "${1:-20}" "${2:-600}" mivo_slip_pdf mivo_postal_cli
 dpi=${2:-600}
-cd "$root"
-# The build whose program honours MIVO_PRINT_ONCE and MIVO_QUIT_AFTER_SHOW (MIVO_BENCH_HOOKS=ON).
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target mivo_duzidor mivo_private_cupsd mivo_slip_pdf >/dev/null
-bin=$root/build/bench
-export QT_QPA_PLATFORM=offscreen
-
-work=$(mktemp -d)
-. "$root/scripts/private-cupsd.sh"
-start_private_cupsd "$dpi"
+# The postal index is there, as on every start after the first.
+"$bin/postal/mivo_postal" 100-0005 >/dev/null || true
 
 # The slip on screen at start, its printer registration and the sender of the first tab.
 sjis() { iconv -f UTF-8 -t CP932 | sed 's/$/\r/'; }
@@ -60,16 +52,15 @@ cat >"$work/slip.json" <<JSON
 JSON
 "$bin/slip/mivo_slip_pdf" "$work/slip.json" "$work/slip.pdf" 2>/dev/null
 
-now() { date +%s%N; }
+now() { now_ns; }
 idle() { while [ -n "$(lpstat -o slip 2>/dev/null)" ]; do sleep 0.05; done; }
-median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m}'; }
 
 : >"$work/f11" ; : >"$work/prog" ; : >"$work/lp" ; : >"$work/startup"
 cd "$work"
 for ((i = 0; i < runs; i++)); do
     idle
     t0=$(now)
-    MIVO_PRINT_ONCE=1 "$bin/app/mivo_duzidor" 2>"$work/err" >/dev/null
+    MIVO_PRINT_ONCE=1 nice "$bin/app/mivo_duzidor" 2>"$work/err" >/dev/null
     t1=$(now)
     grep -o 'print-ms [0-9.]*' "$work/err" | cut -d' ' -f2 >>"$work/f11" ||
         { echo "the program did not print:"; cat "$work/err"; exit 1; }
@@ -77,12 +68,12 @@ for ((i = 0; i < runs; i++)); do
 
     idle
     t0=$(now)
-    lp -d slip -t "mivo_DUZIDOR  " "$work/slip.pdf" >/dev/null
+    nice lp -d slip -t "mivo_DUZIDOR  " "$work/slip.pdf" >/dev/null
     t1=$(now)
     echo $(((t1 - t0) / 1000)) | awk '{print $1/1000}' >>"$work/lp"
 
     t0=$(now)
-    MIVO_QUIT_AFTER_SHOW=1 "$bin/app/mivo_duzidor" 2>/dev/null >/dev/null
+    MIVO_QUIT_AFTER_SHOW=1 nice "$bin/app/mivo_duzidor" 2>/dev/null >/dev/null
     t1=$(now)
     echo $(((t1 - t0) / 1000)) | awk '{print $1/1000}' >>"$work/startup"
 done
@@ -97,6 +88,6 @@ start=$(median <"$work/startup")
 echo "runs: $runs, $dpi dpi, medians in ms"
 echo "confirmed F11 to job accepted (in the program): $f11"
 echo "lp submitting the same slip as a PDF (whole process): $lpm"
-echo "ratio F11 / lp: $(awk -v a="$f11" -v b="$lpm" 'BEGIN {printf "%.2f", a / b}') (target at most 1.50)"
+echo "ratio F11 / lp: $(awk -v a="$f11" -v b="$lpm" 'BEGIN {printf "%.2f", a / b}') (target at most 1.10)"
 echo "the program printing one slip (whole process): $prog"
 echo "the program starting and ending without printing: $start"
