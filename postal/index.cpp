@@ -323,15 +323,17 @@ std::optional<std::string> Index::build(const std::vector<std::filesystem::path>
     return image;
 }
 
-bool Index::attach(const char* data, std::size_t size, std::uint64_t sourceTag) {
+bool Index::attach(const char* data, std::size_t size, std::uint64_t sourceTag,
+                   const char* header) {
     Header h;
     if (size < sizeof h)
         return false;
-    std::memcpy(&h, data, sizeof h);
+    std::memcpy(&h, header ? header : data, sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.byteOrder != kByteOrder ||
         h.version != kIndexVersion || h.headerSize != sizeof h || h.fileSize != size ||
         h.sourceTag != sourceTag ||
-        h.headerHash != stableHash({data, offsetof(Header, headerHash)}))
+        h.headerHash !=
+            stableHash({reinterpret_cast<const char*>(&h), offsetof(Header, headerHash)}))
         return false;
     const auto section = [&](SectionRef ref, std::size_t recordSize, std::size_t count,
                              Section& out) {
@@ -378,17 +380,29 @@ std::shared_ptr<const Index> Index::map(const std::filesystem::path& file,
         return nullptr;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
+    // The header is read, not touched through the mapping: the page cache may hold the file in
+    // large pieces, and the first touch would bring a whole piece (up to megabytes) into the
+    // process before any lookup needs it.
+    char header[sizeof(Header)];
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+        ::close(fd);
+        return nullptr;
+    }
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (mapped == MAP_FAILED)
         return nullptr;
+    // Lookups jump about the file: no read-ahead, and no huge pages, which would bring a few
+    // megabytes into the process for every record read.
+    ::madvise(mapped, size, MADV_RANDOM);
+    ::madvise(mapped, size, MADV_NOHUGEPAGE);
     std::shared_ptr<Index> index(new Index);
     index->m_mapped = mapped;
     index->m_mappedSize = size;
     index->m_file = file;
     index->m_fileDevice = st.st_dev;
     index->m_fileInode = st.st_ino;
-    if (!index->attach(static_cast<const char*>(mapped), size, sourceTag))
+    if (!index->attach(static_cast<const char*>(mapped), size, sourceTag, header))
         return nullptr;
     return index;
 }

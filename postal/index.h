@@ -73,7 +73,9 @@ public:
 
 private:
     Index() = default;
-    bool attach(const char* data, std::size_t size, std::uint64_t sourceTag);
+    // Checks the header (a copy of it when given, else the image's) and takes the sections.
+    bool attach(const char* data, std::size_t size, std::uint64_t sourceTag,
+                const char* header = nullptr);
     void noteDamage() const;
     std::string_view keyOfTown(std::uint32_t town) const;
 

@@ -63,10 +63,10 @@ awk 'BEGIN {
     printf "[mv_DUZIDORprn]\r\nE_CUS=big\r\n"
 }' >"$dir/mivo_DUZIDOR.ini"
 size=$(stat -c %s "$dir/mivo_DUZIDOR.ini")
-: >"$work/big"
-timed_run "$work/big" "$bin/app/mivo_duzidor"
-: >"$work/big"
-for _ in $(seq "$runs"); do timed_run "$work/big" "$bin/app/mivo_duzidor"; done
-big=$(median <"$work/big")
+: >"$work/bigfile"
+timed_run "$work/bigfile" "$bin/app/mivo_duzidor"
+: >"$work/bigfile"
+for _ in $(seq "$runs"); do timed_run "$work/bigfile" "$bin/app/mivo_duzidor"; done
+big=$(median <"$work/bigfile")
 echo "with a $(awk -v s="$size" 'BEGIN {printf "%.1f", s / 1048576}') MiB settings file: ${big} ms (median of $runs)"
 echo "ratio to the small file: $(awk -v p="$big" -v b="$small" 'BEGIN {printf "%.2f", p/b}') (target: at most 2.00)"
