@@ -225,12 +225,16 @@ std::string bytesText(std::size_t n) {
 }
 
 // Spreadsheets keep digits as text with a leading apostrophe ('0312345678) or as a formula
-// (="0312345678"); the mark is no part of the value.
+// (="0312345678"); the mark is no part of the value. Other text keeps its apostrophe.
 std::string withoutSpreadsheetMark(const std::string& cell) {
     const std::string t = text::Trim(cell);
-    if (t.starts_with('\''))
+    const auto number = [](std::string_view v) {
+        return !v.empty() && ((v[0] >= '0' && v[0] <= '9') || v[0] == '+');
+    };
+    if (t.starts_with('\'') && number(std::string_view(t).substr(1)))
         return t.substr(1);
-    if (t.size() >= 3 && t.starts_with("=\"") && t.ends_with('"'))
+    if (t.size() >= 3 && t.starts_with("=\"") && t.ends_with('"') &&
+        number(std::string_view(t).substr(2)))
         return t.substr(2, t.size() - 3);
     return cell;
 }
