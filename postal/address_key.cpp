@@ -506,6 +506,26 @@ std::vector<Reading> readings(std::string_view typed) {
     return out;
 }
 
+std::vector<std::size_t> numberBreaks(std::string_view sjis) {
+    const Chars& k = chars();
+    std::vector<std::size_t> out;
+    int before = 0;
+    for (std::size_t i = 0; i < sjis.size(); i += cp932::charLength(sjis, i)) {
+        const Code c = cp932::charLength(sjis, i) == 1
+                           ? static_cast<Code>(static_cast<unsigned char>(sjis[i]))
+                           : static_cast<Code>((static_cast<unsigned char>(sjis[i]) << 8) |
+                                               static_cast<unsigned char>(sjis[i + 1]));
+        const int kind = c >= '0' && c <= '9'                           ? 1
+                         : c >= k.digit0 && c <= k.digit9               ? 2
+                         : kanjiDigit(k, c) >= 0 || kanjiUnit(k, c) > 0 ? 3
+                                                                        : 0;
+        if (kind != 0 && kind == before)
+            out.push_back(i);
+        before = kind;
+    }
+    return out;
+}
+
 bool beginsWith(std::string_view key, std::string_view prefix) {
     return key.starts_with(prefix);
 }

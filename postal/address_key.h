@@ -59,6 +59,11 @@ struct Reading {
 };
 std::vector<Reading> readings(std::string_view typed);
 
+// Byte positions inside a number of the text, between two of its characters of one kind
+// (digits, full-width digits or kanji numerals): where a town ending in a number may end when a
+// block number is written right after it ("鶴沼第２|１－２－３").
+std::vector<std::size_t> numberBreaks(std::string_view sjis);
+
 // Whether key begins with prefix. Numbers in keys are ended by kNumberEnd, so a prefix never
 // cuts a number in two ("町1" does not begin "町12").
 bool beginsWith(std::string_view key, std::string_view prefix);

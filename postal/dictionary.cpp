@@ -121,8 +121,13 @@ Found Dictionary::reverse(std::string_view address) const {
     std::size_t longest = 0;
     std::string_view prefecture;
     for (const Reading& r : readings(address)) {
-        std::size_t covered = 0;
-        const std::uint32_t k = longestTown(r.prefecture, r.key, &covered);
+        std::size_t covered = 0, listedCovered = 0;
+        std::uint32_t k = longestTown(r.prefecture, r.key, &covered);
+        if (const std::uint32_t listed = listedTown(r, listedCovered);
+            listed != Index::kNone && (k == Index::kNone || listedCovered > covered)) {
+            k = listed;
+            covered = listedCovered;
+        }
         if (k != Index::kNone && (first == Index::kNone || covered > longest)) {
             first = k;
             longest = covered;
@@ -169,6 +174,26 @@ std::string Dictionary::withoutLeadingPart(std::string_view prefecture, std::str
     if (i == rest.size() || rest[i] == '-')
         return {};
     return std::string(key.substr(0, enclosing)) + std::string(rest);
+}
+
+std::uint32_t Dictionary::listedTown(const Reading& typed, std::size_t& covered) const {
+    const std::vector<std::size_t> breaks = numberBreaks(typed.rest);
+    for (auto b = breaks.rbegin(); b != breaks.rend(); ++b) {
+        const std::string_view written = typed.rest.substr(0, *b);
+        const std::string key = townKey(written);
+        for (std::uint32_t k = m_index->firstTown(key); k != Index::kNone;
+             k = m_index->nextTown(k)) {
+            std::string_view town = m_index->placeAt(m_index->placeOfTown(k)).address;
+            if (!typed.prefecture.empty() && !town.starts_with(typed.prefecture))
+                continue;
+            town.remove_prefix(prefectureLength(town));
+            if (town == written || town.substr(countyLength(town)) == written) {
+                covered = key.size();
+                return k;
+            }
+        }
+    }
+    return Index::kNone;
 }
 
 bool Dictionary::writtenAsListed(const Reading& typed, std::string_view prefecture,

@@ -279,6 +279,8 @@ TEST(PostalReverse, ReadsTheSameFormsAsTheCheck) {
         {"京都市中京区河原町通二条下ル一之舟入町", {"6040924"}},
         {"高崎市髙松町", {"3700829"}},
         {"大和郡山市北郡山町", {"6391160"}},
+        {"浦臼町鶴沼第２１－２－３", {"0610602"}},
+        {"北海道浦臼町鶴沼第１２", {"0610601"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(forms().reverse(fromUtf8(c.address)).codes, c.codes) << c.address;

@@ -116,10 +116,13 @@ TEST(SystemDictionary, EveryTownWithABlockNumberAgreesWithItsCode) {
                   town + cp932::fromUtf8("１－２－３")})
                 if (dict->check(line.code, address).verdict != postal::Verdict::Agree)
                     fail(line.code, address, "disagrees");
-            const postal::Found f = dict->reverse(town + "1-2-3");
-            if (std::find(f.codes.begin(), f.codes.end(), line.code) == f.codes.end() &&
-                !(f.town.size() > town.size() && f.town.starts_with(town)))
-                fail(line.code, town + "1-2-3", "not found");
+            for (const std::string& address :
+                 {town + "1-2-3", town + cp932::fromUtf8("１－２－３")}) {
+                const postal::Found f = dict->reverse(address);
+                if (std::find(f.codes.begin(), f.codes.end(), line.code) == f.codes.end() &&
+                    !(f.town.size() > town.size() && f.town.starts_with(town)))
+                    fail(line.code, address, "not found");
+            }
             const std::string& wrong =
                 elsewhere(i, std::string_view(town).substr(0, postal::prefectureLength(town)));
             if (dict->check(wrong, town + "1-2-3").verdict != postal::Verdict::Disagree)

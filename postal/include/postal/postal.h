@@ -97,6 +97,9 @@ private:
     // A town's key with a leading part left out that is a town of its own: 新宿区三栄町 for
     // 新宿区四谷三栄町, where 新宿区 and 新宿区四谷 are towns. Empty when there is none; enclosing
     // is the bytes of the part kept before it (新宿区).
+    // The longest town ending in a number that the typed text begins with byte for byte, a
+    // number glued after it ("鶴沼第２１－２－３"), and the bytes of its key.
+    std::uint32_t listedTown(const Reading& typed, std::size_t& covered) const;
     // Whether the typed text begins with the town byte for byte, where its key cannot tell.
     bool writtenAsListed(const Reading& typed, std::string_view prefecture, std::string_view town,
                          std::string_view key) const;
