@@ -205,6 +205,7 @@ std::string Builder::image(std::uint64_t sourceTag, const std::atomic<bool>* sto
         strings.append(text, r.officeOffset, r.officeLength);
     }
     std::string().swap(text);
+    std::vector<PlaceRec>().swap(places);
     if (stopped(stop))
         return {};
 
@@ -257,6 +258,9 @@ std::string Builder::image(std::uint64_t sourceTag, const std::atomic<bool>* sto
     h.slotCount = static_cast<std::uint32_t>(slotCount);
 
     std::string image(sizeof(Header), '\0');
+    // Each section is padded to 4 bytes at most: the image grows once.
+    image.reserve(sizeof(Header) + strings.size() + bytesOf(stored).size() + keys.size() +
+                  bytesOf(towns).size() + bytesOf(slots).size() + 5 * 3);
     appendAligned(image, h.text, strings);
     appendAligned(image, h.places, bytesOf(stored));
     appendAligned(image, h.keys, keys);
@@ -317,6 +321,7 @@ std::optional<std::string> Index::build(const std::vector<std::filesystem::path>
     }
     if (!any)
         return std::nullopt;
+    std::string().swap(bytes);
     std::string image = b.image(sourceTag, stop);
     if (image.empty())
         return std::nullopt;
