@@ -7,6 +7,8 @@
 #include "transfer/transfer_json.h"
 #include "widgets/message_box.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +57,7 @@ void TForm_Main::BitBtn_SmartClick() {
     Edit_tel->setText(mivo::fromSjis(f.tel));
     SpeedButton_ZIP2Click();
     SpeedButton_TEL2Click();
+    const QString slotNote = applyDeliveryWish(reading);
     Edit_Zip->setFocus(Qt::OtherFocusReason);
     Edit_Warning();
     const QString postalProblem = markPostalAgreement();
@@ -63,7 +66,41 @@ void TForm_Main::BitBtn_SmartClick() {
     if (!postalProblem.isEmpty())
         guidance =
             postalProblem + (guidance.isEmpty() ? QString() : QStringLiteral("　") + guidance);
+    if (!slotNote.isEmpty())
+        guidance += QStringLiteral("　") + slotNote;
     if (!pasted.leftOut.empty())
         guidance += QStringLiteral("　") + mivo::leftOutGuidance(pasted.leftOut);
     Panel_HelpMess->setText(guidance);
+}
+
+// The delivery date, the time slot when the slip type's set offers it, and labelled goods;
+// what the text does not name stays as it was. Returns the note for a slot the set lacks.
+QString TForm_Main::applyDeliveryWish(const transfer::OrderReading& reading) {
+    const transfer::DeliveryWish& w = reading.wish;
+    if (w.month != 0) {
+        Edit_de_date1->setText(QString::number(w.month));
+        Edit_de_date2->setText(QString::number(w.day));
+    }
+    QLineEdit* const goods[] = {Edit_G1, Edit_G2, Edit_G3};
+    for (std::size_t i = 0; i < reading.goods.size() && i < std::size(goods); ++i)
+        goods[i]->setText(mivo::fromSjis(reading.goods[i]));
+    if (w.slotFrom == 0)
+        return {};
+    const bool seven = !GroupBox_Time7->isHidden();
+    QCheckBox* const six[] = {CheckBox_t1, CheckBox_t2, CheckBox_t3,
+                              CheckBox_t4, CheckBox_t5, CheckBox_t6};
+    QCheckBox* const sevenSet[] = {CheckBox_t71, CheckBox_t72, CheckBox_t73, CheckBox_t74,
+                                   CheckBox_t75, CheckBox_t76, CheckBox_t77};
+    const int slot = transfer::TimeSlotIndex(w, seven);
+    if (slot < 0)
+        return QStringLiteral("ご希望時間帯「%1」はこの送り状にありません")
+            .arg(mivo::fromSjis(transfer::TimeSlotText(w)));
+    // one box of the set, as a click would leave it
+    if (seven)
+        for (int i = 0; i < 7; ++i)
+            sevenSet[i]->setChecked(i == slot);
+    else
+        for (int i = 0; i < 6; ++i)
+            six[i]->setChecked(i == slot);
+    return {};
 }

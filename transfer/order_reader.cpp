@@ -4,6 +4,7 @@
 #include "transfer/order_reader.h"
 
 #include "platform/codepage.h"
+#include "reader/delivery.h"
 #include "reader/reader.h"
 
 namespace transfer {
@@ -22,7 +23,9 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
     reader.codesOf(text);
     for (const std::u16string& line : text)
         reader.feed(line);
-    return reader.finish();
+    OrderReading reading = reader.finish();
+    reader::readDeliveryWish(text, reading);
+    return reading;
 }
 
 std::string SmartGuidance(const OrderReading& reading) {
@@ -48,6 +51,31 @@ std::string SmartGuidance(const OrderReading& reading) {
         }
     }
     return cp932::fromUtf8("おまかせ転送: " + text + "が見つかりませんでした。入力して下さい");
+}
+
+int TimeSlotIndex(const DeliveryWish& wish, bool sevenSlots) {
+    if (wish.slotFrom == 0)
+        return -1;
+    if (wish.slotFrom == 8 && wish.slotTo == 12)
+        return 0;
+    constexpr int six[][2] = {{12, 14}, {14, 17}, {17, 19}, {19, 21}};
+    constexpr int seven[][2] = {{12, 14}, {14, 16}, {16, 18}, {18, 20}, {20, 21}};
+    const auto find = [&](const auto& set) {
+        for (std::size_t i = 0; i < std::size(set); ++i)
+            if (set[i][0] == wish.slotFrom && set[i][1] == wish.slotTo)
+                return static_cast<int>(i) + 1;
+        return -1;
+    };
+    return sevenSlots ? find(seven) : find(six);
+}
+
+std::string TimeSlotText(const DeliveryWish& wish) {
+    if (wish.slotFrom == 0)
+        return {};
+    if (wish.slotFrom == 8 && wish.slotTo == 12)
+        return cp932::fromUtf8("午前中");
+    return std::to_string(wish.slotFrom) + "-" + std::to_string(wish.slotTo) +
+           cp932::fromUtf8("時");
 }
 
 } // namespace transfer

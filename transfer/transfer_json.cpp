@@ -61,6 +61,7 @@ struct JsonResult {
     std::string message; // code page 932; empty for none
     const std::vector<char32_t>* leftOut = nullptr;
     const std::vector<std::string>* memo = nullptr;
+    const OrderReading* wish = nullptr; // おまかせ転送's delivery wish and goods
 
     void setFields(const std::string& z, const std::string& a1, const std::string& a2,
                    const std::string& n, const std::string& t) {
@@ -79,6 +80,22 @@ std::string toJson(const JsonResult& r) {
     appendField(out, "add2", r.add2);
     appendField(out, "name", r.name);
     appendField(out, "tel", r.tel);
+    if (r.wish && r.wish->wish.month != 0)
+        out += "  \"de_date1\": \"" + std::to_string(r.wish->wish.month) +
+               "\",\n  \"de_date2\": \"" + std::to_string(r.wish->wish.day) + "\",\n";
+    if (r.wish && r.wish->wish.slotFrom != 0) {
+        out += "  \"time_slot\": ";
+        appendJsonString(out, cp932::toUtf8Lossy(TimeSlotText(r.wish->wish)));
+        out += ",\n";
+    }
+    if (r.wish && !r.wish->goods.empty()) {
+        out += "  \"goods\": [";
+        for (std::size_t i = 0; i < r.wish->goods.size(); ++i) {
+            out += i ? ", " : "";
+            appendJsonString(out, cp932::toUtf8Lossy(r.wish->goods[i]));
+        }
+        out += "],\n";
+    }
     if (!r.message.empty()) {
         out += "  \"message\": ";
         appendJsonString(out, cp932::toUtf8Lossy(r.message));
@@ -138,6 +155,7 @@ std::string SmartTransferToJson(std::string_view utf8, const TownDictionary* tow
         reading = ReadOrderText(pasted.lines, towns);
         const RecipientFields& f = reading.fields;
         r.setFields(f.zip, f.add1, f.add2, f.name, f.tel);
+        r.wish = &reading;
         if (!reading.missing.empty())
             r.message = SmartGuidance(reading);
     } else {

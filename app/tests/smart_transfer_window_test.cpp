@@ -4,6 +4,8 @@
 
 #include "widgets/fonts.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,6 +45,35 @@ private slots:
         QCOMPARE(w->Memo1->toPlainText(), mail);
         QCOMPARE(QApplication::focusWidget(), w->Edit_Zip);
         QVERIFY(run.questions().isEmpty());
+    }
+
+    // The date and the goods go into their fields; the time slot into the slip type's set when
+    // it offers it, else the guidance names it.
+    void deliveryWishFollowsTheSlipTypesTimeSlots() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->Memo1->setPlainText(QStringLiteral("お届け先\n〒105-0011 東京都港区芝公園4-2-8\n"
+                                              "山田 太郎 様\n03-1234-5678\n"
+                                              "品名：りんごジュース 1L×6本\n"
+                                              "お届け希望日：12月20日　14-16時\n"));
+        w->ComboBox_SEL->setCurrentIndex(0); // the six-slot set: no 14-16
+        w->ComboBox_SELChange();
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_de_date1->text(), QStringLiteral("12"));
+        QCOMPARE(w->Edit_de_date2->text(), QStringLiteral("20"));
+        QCOMPARE(w->Edit_G1->text(), QStringLiteral("りんごジュース 1L×6本"));
+        QVERIFY(!w->CheckBox_t3->isChecked());
+        QVERIFY(w->Panel_HelpMess->text().contains(
+            QStringLiteral("ご希望時間帯「14-16時」はこの送り状にありません")));
+
+        w->ComboBox_SEL->setCurrentIndex(1); // ﾕ00720: the seven-slot set
+        w->ComboBox_SELChange();
+        w->CheckBox_t71->setChecked(true);
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QVERIFY(w->CheckBox_t73->isChecked());
+        QVERIFY(!w->CheckBox_t71->isChecked());
+        QCOMPARE(w->Panel_HelpMess->text(),
+                 QStringLiteral("おまかせ転送しました。内容を確かめて下さい"));
     }
 
     void withoutUsableTextTheFieldsStay() {

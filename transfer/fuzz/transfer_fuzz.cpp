@@ -2,6 +2,7 @@
 #include "text/text_ops.h"
 #include "transfer/classifiers.h"
 #include "transfer/order_reader.h"
+#include "transfer/postal_towns.h"
 #include "transfer/transfer.h"
 #include "transfer/transfer_json.h"
 
@@ -35,13 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // おまかせ転送 on the same lines: it reads every line and never invents a field.
     const std::vector<std::string> lines = transfer::SplitMemoText(bytes);
-    const transfer::OrderReading reading = transfer::ReadOrderText(lines);
-    const transfer::RecipientFields& f = reading.fields;
-    for (const std::string* field : {&f.zip, &f.add1, &f.add2, &f.name, &f.tel})
-        if (field->size() > bytes.size() + 8)
+    // With a small town dictionary too, so that the anchor's look-ups run.
+    static const transfer::PostalTowns towns(
+        postal::Dictionary::load({TRANSFER_FIXTURES "/towns.zipcode"}));
+    for (const transfer::TownDictionary* dictionary :
+         {static_cast<const transfer::TownDictionary*>(nullptr),
+          static_cast<const transfer::TownDictionary*>(&towns)}) {
+        const transfer::OrderReading reading = transfer::ReadOrderText(lines, dictionary);
+        const transfer::RecipientFields& f = reading.fields;
+        for (const std::string* field : {&f.zip, &f.add1, &f.add2, &f.name, &f.tel})
+            if (field->size() > bytes.size() + 8)
+                std::abort();
+        if (!f.zip.empty() && f.zip.size() != 8)
             std::abort();
-    if (!f.zip.empty() && f.zip.size() != 8)
-        std::abort();
+    }
 
     // The same bytes read as pasted UTF-8, through both transfers.
     transfer::TransferToJson(bytes);

@@ -4,6 +4,7 @@
 #include "platform/profile_file.h"
 #include "postal/postal.h"
 #include "slip/slip_entry.h"
+#include "transfer/order_reader.h"
 #include "transfer/transfer.h"
 
 #include <QPointer>
@@ -220,6 +221,7 @@ public:
     void BitBtn_1Click();
     // おまかせ転送: the memo read the way a person does; the memo itself is left as it is.
     void BitBtn_SmartClick();
+    QString applyDeliveryWish(const transfer::OrderReading& reading);
     void BitBtn_MemoCLSClick();
     void Memo1Change();
     void Memo1Enter();

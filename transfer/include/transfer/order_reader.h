@@ -32,10 +32,26 @@ struct RecipientFields {
 // addresses have none.
 enum class MissingField { Zip, Address, Name, Tel };
 
+// A delivery date and time the text asks for ("12月20日着希望", "14-16時", "午前中").
+struct DeliveryWish {
+    int month = 0; // 0: no date asked for
+    int day = 0;
+    int slotFrom = 0; // hours; 0: no time asked for; "午前中" is 8 to 12
+    int slotTo = 0;
+};
+
 struct OrderReading {
     RecipientFields fields;
     std::vector<MissingField> missing; // in the order of the slip
+    DeliveryWish wish;
+    std::vector<std::string> goods; // labelled goods (品名, 商品名 …), 24 bytes each, up to 3
 };
+
+// The box of a slip type's time-slot set for the wish: 0 for 午前中, then the sets' ranges in
+// order ("12→14時" …); -1 when the wish names no time or one the set does not offer.
+int TimeSlotIndex(const DeliveryWish& wish, bool sevenSlots);
+// "14-16時", "午前中": the time asked for as the guidance names it (code page 932).
+std::string TimeSlotText(const DeliveryWish& wish);
 
 // Reads every line (no limit of lines); blank lines and lines carrying e-mail or web marks
 // are skipped. With a town dictionary, a town it knows for the text's postal code (or any town
