@@ -19,19 +19,6 @@ constexpr std::string_view kTempSuffix = ".XXXXXX";
 constexpr std::string_view kStandardInput = "標準入力";
 constexpr std::string_view kStandardOutput = "標準出力";
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The file a path finally names: symbolic links of its last part are followed, so that the
 // link stays and its target is replaced. A link to a missing file names that file.
 std::filesystem::path followLinks(std::filesystem::path path) {
@@ -82,6 +69,19 @@ bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
 }
 
 } // namespace
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 FileError readError(const std::filesystem::path& path, const std::string& reason) {
     return FileError(path, path.string() + " を読み込めません (" + reason + ")", reason);

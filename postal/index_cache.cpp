@@ -2,6 +2,8 @@
 // that maps it at start or builds it in the background.
 #include "index.h"
 
+#include "platform/atomic_file.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -74,19 +76,6 @@ struct WriteGuard {
     std::filesystem::path temporary;
 };
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Leftovers of builds cut short (a temporary file older than an hour: no build takes that
 // long) and indexes of the same files with another content or version.
 void removeStale(const std::filesystem::path& folder, const Sources& s) {
@@ -120,7 +109,7 @@ std::optional<std::filesystem::path> writeIndex(const std::filesystem::path& fol
             return std::nullopt;
         guard.temporary = temporary;
     }
-    const bool written = writeAll(fd, image) && ::fdatasync(fd) == 0;
+    const bool written = mivo::writeAll(fd, image) && ::fdatasync(fd) == 0;
     ::close(fd);
     const std::filesystem::path target = folder / s.fileName;
     const std::lock_guard lock(guard.mutex);

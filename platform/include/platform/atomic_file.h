@@ -32,6 +32,10 @@ std::string tooLargeReason(std::size_t maxBytes);
 // The reason of a system error number, in Japanese.
 std::string describeSystemError(int err);
 
+// Writes all of data to fd, going on after short writes and interruptions; false with errno
+// set when a write fails.
+bool writeAll(int fd, std::string_view data);
+
 // Replaces the file's content as one step: a temporary file in the same folder is written,
 // flushed to disk and renamed over the target, so a crash or a full disk leaves either the
 // old file or the new one. A symbolic link is followed and its target replaced, the link
