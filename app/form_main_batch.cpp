@@ -5,6 +5,8 @@
 #include <QLabel>
 
 void TForm_Main::SpeedButton_F5Click() {
+    if (!slipTypeInForce())
+        return;
     // The rows start from the slip on screen: its type, sender, date and offsets.
     auto* dialog = new TForm_CsvImport([this] { return slipEntry(); }, Label_CurrentDir, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -46,8 +46,10 @@ void TForm_Main::wirePreview() {
         new mivo::TForm_Preview({[this] { return nextPrintEntry(); }, currentPageGeometry,
                                  [this] { SpeedButton_F11Click(); }},
                                 this);
+    // Not while a failed change of slip type leaves the list on a type not in force: the page
+    // would show that type's layout with the other's printer and offsets.
     const auto follow = [this] {
-        if (Form_Preview->isVisible())
+        if (Form_Preview->isVisible() && !slipTypeChangeFailed())
             guard([&] { Form_Preview->refresh(); });
     };
     connect(Form_Preview, &mivo::TForm_Preview::closed, this, [this] { endBesideGuidance(); });
@@ -56,6 +58,8 @@ void TForm_Main::wirePreview() {
 }
 
 void TForm_Main::SpeedButton_F9Click() {
+    if (!slipTypeInForce())
+        return;
     if (!Form_Preview->isVisible()) {
         // Beside this window, where it covers none of the fields it shows.
         Form_Preview->move(mivo::besideWindow(frameGeometry(), Form_Preview->frameGeometry().size(),

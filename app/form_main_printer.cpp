@@ -168,6 +168,10 @@ void TForm_Main::BitBtn_PrnSetClick() {
     r.top = mivo::toSjis(Label_Prn_Top->text());
     r.left = mivo::toSjis(Label_Prn_Left->text());
     mivo::saveRegistration(folderOf(Label_CurrentDir), section, name, r);
+    // The registration of the type in the list is now in force: a change of type that failed
+    // on it is complete.
+    if (slipTypeChangeFailed())
+        applySlipTypeTimeSet();
 }
 
 // Adjust offsets: the dialog registers them for the slip type and puts them in force.
@@ -177,7 +181,7 @@ void TForm_Main::BitBtn_PrnSet2Click() {
 
 void TForm_Main::printCalibrationSheet() {
     const slip::SlipType* type = slip::findSlipType(mivo::toSjis(ComboBox_SEL->currentText()));
-    if (!type)
+    if (!type || !slipTypeInForce())
         return;
     if (!mivo::MessageBox::ask(Form_SLIP97YPrn, QStringLiteral("位置合わせ用紙を印刷しますか?")))
         return;

@@ -23,17 +23,30 @@ void TForm_Main::ComboBox_SELChange() {
     const QString top = Label_Prn_Top->text();
     const QString left = Label_Prn_Left->text();
     const std::string topFrom = m_topFrom, leftFrom = m_leftFrom;
-    try {
-        SpeedButton_PrnIdGetClick();
-    } catch (...) {
+    const auto restore = [&](QString why) {
         Label_PrinterIndex = index;
         Label_Prn_Top->setText(top);
         Label_Prn_Left->setText(left);
         m_topFrom = topFrom;
         m_leftFrom = leftFrom;
+        m_failedSlipIndex = ComboBox_SEL->currentIndex();
+        m_slipChangeFailure = std::move(why);
+    };
+    try {
+        SpeedButton_PrnIdGetClick();
+    } catch (const std::exception& e) {
+        restore(mivo::errorText(e));
+        throw;
+    } catch (...) {
+        restore({});
         throw;
     }
+    applySlipTypeTimeSet();
+}
+
+void TForm_Main::applySlipTypeTimeSet() {
     m_slipIndex = ComboBox_SEL->currentIndex();
+    m_failedSlipIndex = -1;
     const slip::SlipType* type =
         m_slipIndex < 0 ? nullptr : slip::findSlipType(mivo::toSjis(ComboBox_SEL->currentText()));
     if (type && type->timeSet == slip::TimeSet::Seven) {
@@ -52,7 +65,26 @@ void TForm_Main::ComboBox_SELChange() {
         box->setChecked(false);
 }
 
+bool TForm_Main::slipTypeChangeFailed() const {
+    return m_failedSlipIndex >= 0 && m_failedSlipIndex == ComboBox_SEL->currentIndex();
+}
+
+bool TForm_Main::slipTypeInForce() {
+    if (!slipTypeChangeFailed())
+        return true;
+    QString text = QStringLiteral("「%1」のプリンタ登録を読み込めなかったため、印刷できません。")
+                       .arg(ComboBox_SEL->currentText());
+    if (!m_slipChangeFailure.isEmpty())
+        text += QStringLiteral("\n(%1)").arg(m_slipChangeFailure);
+    text += QStringLiteral("\n登録を直して送り状の種類を選び直すか、「セットするプリンタを登録」で"
+                           "登録して下さい。");
+    mivo::MessageBox::error(this, text);
+    return false;
+}
+
 void TForm_Main::SpeedButton_F11Click() {
+    if (!slipTypeInForce())
+        return;
     if (!confirmPostalCodes())
         return;
     if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?"))) {

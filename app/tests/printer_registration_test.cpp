@@ -347,9 +347,11 @@ private slots:
     }
 
     // A change that fails leaves the registration in force whole, and choosing the same type
-    // again, once the file is repaired, brings the change about.
+    // again, once the file is repaired, brings the change about. Meanwhile F11, F9 and CSV取込
+    // say why and neither print nor show the new layout with the old type's settings; choosing
+    // the old type again prints it as before.
     void failedSlipTypeChangeAppliesNothingAndIsRetried() {
-        installTwoPrinters();
+        FakePrinterPlatform* fake = installTwoPrinters();
         StartedWindow run(
             {registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=4\r\nmvPrn_Left=5\r\n"},
                            {1, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\nmvPrn_Left=8\r\n"}})});
@@ -364,6 +366,33 @@ private slots:
         QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
         QVERIFY(w->GroupBox_Time6->isVisibleTo(w) && w->CheckBox_t2->isChecked());
 
+        const QString why = errors().first();
+        for (const Qt::Key key : {Qt::Key_F11, Qt::Key_F9, Qt::Key_F5}) {
+            mivo::MessageBox::clearScript();
+            mivo::MessageBox::queueAnswer(true);
+            w->Edit_Zip->setFocus();
+            QTest::keyClick(w->Edit_Zip, key);
+            const QStringList shown = errors();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].contains(w->ComboBox_SEL->currentText()) && shown[0].contains(why),
+                     qPrintable(shown[0]));
+            QVERIFY(fake->submitted.empty());
+        }
+        QVERIFY(!w->findChild<QWidget*>(QStringLiteral("Form_Preview"))->isVisible());
+
+        chooseSlipType(w, 0);
+        QVERIFY(w->GroupBox_Time6->isVisibleTo(w) && w->CheckBox_t2->isChecked());
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(int(fake->submitted.size()), 1);
+        QCOMPARE(fake->submitted[0].printer, QStringLiteral("P2"));
+
+        mivo::MessageBox::clearScript();
+        chooseSlipType(w, 1);
+        QCOMPARE(errors().size(), 1);
+
         QFile file(run.dir.filePath(QStringLiteral("mivo_a500.ini")));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(registration({{1, "PrnNoIndex=0\r\nmvPrn_Top=9\r\nmvPrn_Left=8\r\n"}}).second);
@@ -375,6 +404,31 @@ private slots:
         QCOMPARE(w->Label_Prn_Left->text(), QStringLiteral("8"));
         QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
         QVERIFY(w->GroupBox_Time7->isVisibleTo(w) && !anyTimeTicked(w));
+    }
+
+    // Registering a printer for the type in the list, the other way out of a failed change,
+    // brings that type's registration and its time slots into force: F11 prints again.
+    void registeringAPrinterCompletesAFailedSlipTypeChange() {
+        FakePrinterPlatform* fake = installTwoPrinters();
+        StartedWindow run(
+            {registration({{0, "PrnNoIndex=1\r\n"}, {1, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\n"}})});
+        TForm_Main* w = run.w.get();
+        w->CheckBox_t2->setChecked(true);
+        chooseSlipType(w, 1);
+        QCOMPARE(errors().size(), 1);
+
+        mivo::MessageBox::clearScript();
+        w->BitBtn_PrnSet->click(); // no answer queued: Cancel, which registers all the same
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(registered(run, 1, "PrnNoIndex"), "0");
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("9"));
+        QVERIFY(w->GroupBox_Time7->isVisibleTo(w) && !w->GroupBox_Time6->isVisibleTo(w));
+        QVERIFY(!anyTimeTicked(w));
+        mivo::MessageBox::queueAnswer(true);
+        w->Edit_Zip->setFocus();
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(int(fake->submitted.size()), 1);
     }
 };
 

@@ -214,6 +214,13 @@ public:
 
     // Slip type and print command.
     void ComboBox_SELChange();
+    // False, after a message saying why, while the slip type in the list is one whose change
+    // failed, so that the registration and time slots of the type before are still in force:
+    // printing or showing its layout then would mix the two types.
+    bool slipTypeInForce();
+    bool slipTypeChangeFailed() const;
+    // The time-slot set of the slip type in the list shown, no slot ticked; that type in force.
+    void applySlipTypeTimeSet();
     // What the renderer prints: the fields and state values as they are now.
     slip::SlipEntry slipEntry() const;
 
@@ -303,6 +310,8 @@ private:
     postal::Loading m_postal;
     bool m_postalWired = false;
     int m_slipIndex = -1;
+    int m_failedSlipIndex = -1;        // the slip type whose change failed, until a change succeeds
+    QString m_slipChangeFailure;       // and why
     QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
     QString m_besideGuidance, m_guidanceBefore;
