@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         if (dictionary) {
             std::vector<std::string> problems;
             loaded =
-                postal::Dictionary::load(files.empty() ? postal::systemFiles() : files, &problems);
+                postal::Dictionary::open(files.empty() ? postal::systemFiles() : files, &problems);
             for (const std::string& p : problems)
                 std::fprintf(stderr, "mivo_transfer_cli: %s\n", p.c_str());
             if (!files.empty() && !loaded) {
