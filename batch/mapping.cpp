@@ -310,7 +310,13 @@ int partOf(const Heading& h, Field field) {
     return 0;
 }
 
+// No field's heading is longer than this; a longer cell in the heading line is no heading,
+// and reading it would cost time in proportion to its length for every word looked for.
+constexpr std::size_t kMaxHeadingBytes = 512;
+
 Sense analyse(std::string_view text) {
+    if (text.size() > kMaxHeadingBytes)
+        return {};
     const Heading h = takeApart(text);
     Sense s;
     s.english = h.latinOnly;

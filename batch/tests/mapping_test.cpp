@@ -482,6 +482,11 @@ TEST(Mapping, ARowOfEachLayoutIsPrintedForItsRecipient) {
     }
 }
 
+TEST(Mapping, AHeadingLongerThanAnyFieldsIsLeftOut) {
+    EXPECT_EQ(batch::recognise({"郵便番号", "氏名" + std::string(600, ' ')}),
+              (batch::Mapping{C::Zip, C::Ignore}));
+}
+
 TEST(Mapping, KeysRoundTripForEveryKind) {
     for (int i = 0; i < batch::kColumnKinds; ++i) {
         const auto c = static_cast<Column>(i);
