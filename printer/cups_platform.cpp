@@ -334,6 +334,40 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
     return out;
 }
 
+// The server's own default printer, asked directly: cupsGetDefault2 would answer the user's
+// choice again. Empty when the server has none or does not say.
+std::string serverDefault(http_t* http) {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    static const char* const kWanted[] = {"printer-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                  kWanted);
+    std::string name;
+    if (ipp_t* response = cupsDoRequest(http, request, "/")) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+            if (const char* v = ippGetString(a, 0, nullptr))
+                name = v;
+        ippDelete(response);
+    }
+    return name;
+}
+
+// libcups marks the default printer as the user chose it (LPDEST, PRINTER, the lpoptions
+// default), and marks none when that choice names a printer the server does not list: then the
+// server's default is the system default, as it would be without the choice. A choice of an
+// instance (lpoptions' "printer/instance") marks the printer itself as well.
+void markDefault(http_t* http, cups_dest_t* dests, int n) {
+    const cups_dest_t* chosen = nullptr;
+    for (int i = 0; i < n && !chosen; ++i)
+        if (dests[i].is_default)
+            chosen = &dests[i];
+    const std::string name = chosen ? std::string(chosen->name) : serverDefault(http);
+    if (chosen && !chosen->instance)
+        return;
+    for (int i = 0; i < n; ++i)
+        if (!dests[i].instance && name == dests[i].name)
+            dests[i].is_default = 1;
+}
+
 int getDests(http_t* http, cups_dest_t** dests) {
     *dests = nullptr;
     const int n = cupsGetDests2(http, dests);
@@ -343,6 +377,7 @@ int getDests(http_t* http, cups_dest_t** dests) {
         fail(QStringLiteral("印刷サーバーからプリンタの一覧を取得できません (%1)")
                  .arg(lastCupsError()));
     }
+    markDefault(http, *dests, n);
     return n;
 }
 

@@ -82,6 +82,7 @@ private slots:
         at600.defaultResolution = 600;
         at600.margin = 0;
         QVERIFY2(server.addPdfQueue(kQueue600, at600), qPrintable(server.error()));
+        QVERIFY2(server.setDefault(kQueue600), qPrintable(server.error()));
         // The program's own printer object, over this server and the PDF-file destination.
         SetSharedMvPrinterPlatform(
             std::make_unique<mvprn::PdfDestinationPlatform>(mvprn::makeCupsPlatform()));
@@ -168,6 +169,71 @@ private slots:
         QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
         w.reset();
         QDir::setCurrent(previousDir);
+    }
+
+    // A slip type registered to the system default printer (-1) gets the default as libcups
+    // means it: LPDEST, then PRINTER, then the user's lpoptions default, then the server's. A
+    // choice that names no listed printer is passed over without a word.
+    void registeredDefaultIsTheUsersChoice_data() {
+        QTest::addColumn<QByteArray>("lpoptions"); // the Default line's printer; empty: no file
+        QTest::addColumn<QByteArray>("printer");   // PRINTER; empty: unset
+        QTest::addColumn<QByteArray>("lpdest");
+        QTest::addColumn<QString>("serverDefault"); // the second queue, not the first listed
+        QTest::addColumn<QString>("expected");
+        const QByteArray q360 = kQueue360.toUtf8(), q600 = kQueue600.toUtf8();
+        const QByteArray none;
+        QTest::newRow("the server's") << none << none << none << kQueue600 << kQueue600;
+        QTest::newRow("lpoptions") << q360 << none << none << kQueue600 << kQueue360;
+        QTest::newRow("an instance in lpoptions")
+            << q600 + "/draft" << none << none << kQueue360 << kQueue600;
+        QTest::newRow("PRINTER") << none << q360 << none << kQueue600 << kQueue360;
+        QTest::newRow("PRINTER over lpoptions") << q360 << q600 << none << kQueue360 << kQueue600;
+        QTest::newRow("LPDEST over PRINTER") << none << q600 << q360 << kQueue600 << kQueue360;
+        QTest::newRow("PRINTER names no queue")
+            << none << QByteArray("gone") << none << kQueue600 << kQueue600;
+        QTest::newRow("lpoptions names no queue")
+            << QByteArray("gone") << none << none << kQueue600 << kQueue600;
+    }
+    void registeredDefaultIsTheUsersChoice() {
+        QFETCH(QByteArray, lpoptions);
+        QFETCH(QByteArray, printer);
+        QFETCH(QByteArray, lpdest);
+        QFETCH(QString, serverDefault);
+        QFETCH(QString, expected);
+        QVERIFY2(server.setDefault(serverDefault), qPrintable(server.error()));
+        // The test's own home (an empty folder of its own) is where libcups looks.
+        const QString userOptions = QDir::home().filePath(QStringLiteral(".cups/lpoptions"));
+        QVERIFY(!QDir::homePath().isEmpty() && QDir::home().mkpath(QStringLiteral(".cups")));
+        QVERIFY(lpoptions.isEmpty() ||
+                mivo::test::writeFile(userOptions, "Default " + lpoptions + "\n"));
+        const auto setOrUnset = [](const char* name, const QByteArray& value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        setOrUnset("PRINTER", printer);
+        setOrUnset("LPDEST", lpdest);
+        // A program started now: its printer object takes its first look at the server.
+        SetSharedMvPrinterPlatform(
+            std::make_unique<mvprn::PdfDestinationPlatform>(mvprn::makeCupsPlatform()));
+
+        QTemporaryDir work;
+        QVERIFY(prepareFolder(work, mivo::test::registrationSection(0, -1, QString(), 0, 0)));
+        auto w = startWindow(0);
+        QVERIFY(w);
+        const QString shown = w->ComboBox1->currentText();
+        QStringList boxes;
+        for (const auto& b : MessageBox::shown())
+            boxes << b.text;
+        w.reset();
+        QDir::setCurrent(previousDir);
+        QFile::remove(userOptions);
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+        QVERIFY2(server.setDefault(kQueue600), qPrintable(server.error()));
+        QCOMPARE(shown, expected);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QStringLiteral(" | "))));
     }
 
     // "位置合わせ用紙を印刷" in the adjustment dialog: one job on the slip type's queue, printed
