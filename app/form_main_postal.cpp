@@ -107,8 +107,9 @@ void setMarked(QLineEdit* edit, bool marked) {
 
 } // namespace
 
-void TForm_Main::setPostalDictionary(postal::Loading loading) {
+void TForm_Main::setPostalDictionary(postal::Loading loading, std::function<void()> hurry) {
     m_postal = std::move(loading);
+    m_postalHurry = std::move(hurry);
     if (!m_postalWired) {
         m_postalWired = true;
         Edit_Zip->installEventFilter(
@@ -127,8 +128,13 @@ void TForm_Main::setPostalDictionary(postal::Loading loading) {
 }
 
 std::shared_ptr<const postal::Dictionary> TForm_Main::postalDictionary() const {
-    // The worker thread has long finished when a user gets here; a very quick one waits for it.
-    return m_postal.valid() ? m_postal.get() : nullptr;
+    if (!m_postal.valid())
+        return nullptr;
+    // A key pressed before the background build has ended: built here and now rather than
+    // waiting for the low-priority worker.
+    if (m_postalHurry && m_postal.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        m_postalHurry();
+    return m_postal.get();
 }
 
 // Part of start-up's function-key bar: the two postal keys when the dictionary is there.

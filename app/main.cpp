@@ -114,7 +114,7 @@ int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) 
 
     TForm_Main form;
     if (postalLoading.valid())
-        form.setPostalDictionary(postalLoading);
+        form.setPostalDictionary(postalLoading, [&postalIndex] { postalIndex->hurry(); });
     slip::Mv_d97_Dot(); // the renderer's holder follows the entry window
     QObject::connect(&instance, &mivo::SingleInstance::raiseRequested, &form, [&form] {
         if (form.isMinimized())

@@ -190,6 +190,7 @@ struct IndexLoader::State {
     std::atomic<bool> stop{false};
     std::promise<std::shared_ptr<const Dictionary>> promise;
     bool settled = false;
+    bool hurried = false;
     bool started = false;
     bool running = false;
     std::promise<void> workerEnded;
@@ -249,11 +250,34 @@ void IndexLoader::build() {
         }
         {
             const std::lock_guard lock(state->guard.mutex);
-            state->settle(state->stop ? nullptr : std::move(dict));
+            if (!state->hurried) // else the one in a hurry settles it
+                state->settle(state->stop ? nullptr : std::move(dict));
             state->running = false;
         }
         state->workerEnded.set_value();
     }).detach();
+}
+
+void IndexLoader::hurry() {
+    State& st = *m_state;
+    {
+        const std::lock_guard lock(st.guard.mutex);
+        if (st.settled || st.hurried)
+            return;
+        st.hurried = true;
+        st.stop = true;
+    }
+    std::shared_ptr<const Dictionary> dict;
+    try {
+        WriteGuard guard;
+        dict = st.sources.indexable
+                   ? Dictionary::over(buildIndex(st.folder, st.sources, nullptr, guard, nullptr))
+                   : Dictionary::load(st.files);
+    } catch (const std::exception&) {
+        // The postal features stay off.
+    }
+    const std::lock_guard lock(st.guard.mutex);
+    st.settle(std::move(dict));
 }
 
 bool IndexLoader::abandon() {

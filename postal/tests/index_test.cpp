@@ -237,6 +237,22 @@ TEST(PostalIndexLoader, MapsAtOnceOrBuildsInTheBackground) {
     expectFixtureAnswers(*second.loading().get());
 }
 
+TEST(PostalIndexLoader, SomeoneWaitingBuildsItAtOnce) {
+    for (const bool started : {false, true}) {
+        Cache c;
+        postal::IndexLoader loader({kTowns, kOffices}, c.folder);
+        if (started)
+            loader.build();
+        loader.hurry();
+        ASSERT_TRUE(loader.ready());
+        const auto d = loader.loading().get();
+        ASSERT_NE(d, nullptr);
+        expectFixtureAnswers(*d);
+        loader.waitForWorker();
+        EXPECT_FALSE(indexIn(c.folder).empty()) << "written, no temporary left";
+    }
+}
+
 TEST(PostalIndexLoader, AnAbandonedBuildLeavesNoTemporaryFile) {
     for (int i = 0; i < 20; ++i) {
         Cache c;

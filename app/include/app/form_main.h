@@ -245,7 +245,8 @@ public:
     // Postal codes (off until a dictionary is given): the address filled when a code field is
     // left, F3 "住所検索" and F4 "〒検索" on demand, the question before a print whose code and
     // address disagree, and the mark after a transfer.
-    void setPostalDictionary(postal::Loading loading);
+    // hurry, when given, is called when the dictionary is needed before loading is ready.
+    void setPostalDictionary(postal::Loading loading, std::function<void()> hurry = {});
     std::shared_ptr<const postal::Dictionary> postalDictionary() const;
     void Edit_ZipExit();
     void Edit_MyZipExit();
@@ -308,6 +309,7 @@ private:
     // The transfer's hidden controls (Label_org, Label_46, MvNumEdit_ZenChk …) and Memo2.
     transfer::TransferState m_transfer;
     postal::Loading m_postal;
+    std::function<void()> m_postalHurry;
     bool m_postalWired = false;
     int m_slipIndex = -1;
     int m_failedSlipIndex = -1;        // the slip type whose change failed, until a change succeeds

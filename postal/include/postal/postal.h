@@ -138,6 +138,10 @@ public:
     bool ready() const;
     // Starts the build when the dictionary is not there yet; once.
     void build();
+    // Someone waits for the dictionary: builds it on the calling thread, at its priority, when it
+    // is not there yet, instead of leaving it to the low-priority worker (which a loaded
+    // machine may hold back for minutes). The worker's build is dropped.
+    void hurry();
     // Stops a build in progress without waiting for it; its temporary file is removed.
     // Returns whether the worker thread was still running: the process should then end
     // without running static destructors under the worker's feet (std::_Exit).
