@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -23,6 +24,24 @@ bool isPrivateFolder(const QString& path) {
     return !path.isEmpty() && QDir::isAbsolutePath(path) &&
            ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The executable of a process, without the mark of a file replaced since it started.
+QString executableOf(const QString& pid) {
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    exe.remove(QStringLiteral(" (deleted)"));
+    return exe;
+}
+
+// A live process of this user running this program.
+bool isThisProgramOfThisUser(qint64 pid) {
+    struct stat st {};
+    const QString proc = QStringLiteral("/proc/%1").arg(pid);
+    if (pid <= 0 || ::stat(QFile::encodeName(proc).constData(), &st) != 0 ||
+        st.st_uid != ::geteuid())
+        return false;
+    const QString exe = executableOf(QString::number(pid));
+    return !exe.isEmpty() && exe == executableOf(QStringLiteral("self"));
 }
 
 } // namespace
@@ -79,6 +98,8 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
         }
         if (askOnce(500))
             return Claim::Raised;
+        if (lockIsStale() && m_lock->removeStaleLockFile())
+            continue; // take it over at once
         if (deadline.hasExpired()) {
             m_lock.reset();
             return Claim::NotAnswered;
@@ -111,6 +132,22 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
 void SingleInstance::stopListening() {
     if (m_server)
         m_server->close();
+}
+
+bool SingleInstance::lockIsStale() const {
+    QLocalSocket socket;
+    socket.connectToServer(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket"));
+    if (socket.waitForConnected(200)) {
+        socket.abort();
+        return false; // someone listens: an instance still starting or busy
+    }
+    qint64 pid = 0;
+    QString host, app;
+    if (!m_lock->getLockInfo(&pid, &host, &app))
+        return true; // empty or unreadable: left so by a crash or a power cut
+    // Written on another machine (a shared home folder), or naming a process that is gone or
+    // is another program now.
+    return host != QSysInfo::machineHostName() || !isThisProgramOfThisUser(pid);
 }
 
 bool SingleInstance::askOnce(int timeoutMs) const {

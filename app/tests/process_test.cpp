@@ -5,8 +5,10 @@
 #include "widgets/message_box.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -188,6 +190,72 @@ private slots:
         QVERIFY(QFileInfo(s.home.filePath(QStringLiteral(".cache/mivo-runtime"))).isDir());
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
+    }
+
+    // A lock left behind by a crash holds whatever was written when it ended. With no one
+    // listening on the socket, only a lock naming a live process of this user running this
+    // program keeps a start waiting; every other is taken over at once.
+    void damagedLockIsTakenOverAtOnce_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("empty") << "empty" << true;
+        QTest::newRow("garbage") << "garbage" << true;
+        QTest::newRow("another host") << "host" << true;
+        QTest::newRow("a dead process") << "dead" << true;
+        QTest::newRow("a live process of another program") << "other" << true;
+        QTest::newRow("a live process of this program") << "self" << false;
+    }
+    void damagedLockIsTakenOverAtOnce() {
+        QFETCH(QString, owner);
+        QFETCH(bool, claimed);
+        QTemporaryDir runtime;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        mivo::SingleInstance instance(QStringLiteral("damaged lock test"));
+        if (saved.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved);
+        QVERIFY(instance.lockFilePath().startsWith(runtime.path()));
+
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QProcess other;
+        QByteArray content;
+        if (owner == QLatin1String("garbage")) {
+            content = QByteArray("\x01\xff\xfe no lock \n\n", 15);
+        } else if (owner == QLatin1String("host")) {
+            content = QByteArray::number(QCoreApplication::applicationPid()) + "\nprocess_tests\n" +
+                      host + "-elsewhere.invalid\n";
+        } else if (owner == QLatin1String("dead") || owner == QLatin1String("other")) {
+            other.start(
+                QStringLiteral("sleep"),
+                {owner == QLatin1String("dead") ? QStringLiteral("0") : QStringLiteral("30")});
+            QVERIFY(other.waitForStarted());
+            const qint64 pid = other.processId();
+            if (owner == QLatin1String("dead"))
+                QVERIFY(other.waitForFinished());
+            content = QByteArray::number(pid) + "\nprocess_tests\n" + host + "\n";
+        } else if (owner == QLatin1String("self")) {
+            content = QByteArray::number(QCoreApplication::applicationPid()) + "\nprocess_tests\n" +
+                      host + "\n";
+        }
+        QFile lock(instance.lockFilePath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = instance.claim(1500);
+        if (claimed) {
+            QCOMPARE(result, mivo::SingleInstance::Claim::Claimed);
+            QVERIFY2(clock.elapsed() < 1500, "waited for a lock that no instance holds");
+        } else {
+            QCOMPARE(result, mivo::SingleInstance::Claim::NotAnswered);
+        }
+        other.kill();
+        other.waitForFinished();
     }
 };
 

@@ -49,6 +49,9 @@ signals:
 
 private:
     bool askOnce(int timeoutMs) const;
+    // The lock cannot belong to a running instance: its socket refuses connections and the lock
+    // names no live process of this user running this program.
+    bool lockIsStale() const;
 
     QString m_folder;
     QString m_name;
