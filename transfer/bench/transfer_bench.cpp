@@ -1,6 +1,7 @@
 // One transfer of a 16-line memo, the largest the pre-cleaning looks at.
 #include "platform/codepage.h"
 #include "transfer/order_reader.h"
+#include "transfer/postal_towns.h"
 #include "transfer/transfer.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,23 @@ void BM_SmartTransferSixteenLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmartTransferSixteenLines)->Unit(benchmark::kMicrosecond);
+
+// The same with the installed postal dictionary anchoring the address (loaded before the clock).
+void BM_SmartTransferSixteenLinesWithDictionary(benchmark::State& state) {
+    const auto dictionary = postal::Dictionary::load(postal::systemFiles());
+    if (!dictionary) {
+        state.SkipWithError("no postal dictionary installed");
+        return;
+    }
+    const transfer::PostalTowns towns(dictionary);
+    const std::vector<std::string> memo = sixteenLines();
+    transfer::ReadOrderText(memo, &towns);
+    for (auto _ : state) {
+        const transfer::OrderReading r = transfer::ReadOrderText(memo, &towns);
+        benchmark::DoNotOptimize(r.fields.add1.data());
+    }
+}
+BENCHMARK(BM_SmartTransferSixteenLinesWithDictionary)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

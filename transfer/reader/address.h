@@ -73,6 +73,7 @@ public:
     explicit TownAnchor(const TownDictionary* dictionary) : m_dictionary(dictionary) {}
     // A postal code of the text, "105-0011".
     void codeSeen(V code);
+    bool active() const { return m_dictionary != nullptr; }
     // Whether k begins with a town of the text's codes (the prefecture may be left out), or,
     // when the text has no code the dictionary holds, with any town it knows and a number.
     bool startsTown(V k) const;

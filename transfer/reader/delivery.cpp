@@ -132,6 +132,11 @@ std::string goodsLine(const Text& value) {
 void readDeliveryWish(const std::vector<U16>& lines, OrderReading& reading) {
     DeliveryWish& w = reading.wish;
     for (const U16& line : lines) {
+        const bool digits = std::any_of(line.begin(), line.end(), [](char16_t c) {
+            return isDigit(c) || (c >= u'０' && c <= u'９');
+        });
+        if (!digits && line.find_first_of(u"品内午") == U16::npos)
+            continue;
         const Text t = trimmed(makeText(line));
         const V k = t.key;
         if (k.empty() || contains(k, u"指定なし") || contains(k, u"希望なし"))

@@ -432,6 +432,8 @@ void dropChatSpeakers(std::vector<U16>& lines) {
     std::vector<std::pair<U16, std::size_t>> counts;
     std::vector<std::pair<std::size_t, std::size_t>> at(lines.size(), {0, npos});
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].find_first_of(u":：") == U16::npos)
+            continue;
         const Text t = makeText(lines[n]);
         const std::size_t s = chatStampEnd(t.key);
         const std::size_t e = speakerEnd(t.key, s);
@@ -475,6 +477,8 @@ void dropChatSpeakers(std::vector<U16>& lines) {
 
 void dropQuotedReply(std::vector<U16>& lines) {
     auto quoted = [](const U16& l) { return !l.empty() && (l[0] == u'>' || l[0] == u'＞'); };
+    if (std::none_of(lines.begin(), lines.end(), quoted))
+        return;
     const bool ownCode = std::any_of(lines.begin(), lines.end(), [&](const U16& l) {
         return !quoted(l) && findZip(makeText(l).key, false).has_value();
     });
@@ -485,6 +489,8 @@ void dropQuotedReply(std::vector<U16>& lines) {
 }
 
 void Reader::codesOf(const std::vector<U16>& lines) {
+    if (!m_towns.active())
+        return;
     for (const U16& l : lines) {
         const Text t = makeText(l);
         auto z = findZip(t.key, false);

@@ -96,14 +96,21 @@ bool spacedOut(const Spacing& s, std::size_t least) {
 } // namespace
 
 void closeSpacedLetters(std::vector<U16>& lines) {
+    const auto manySpaces = [](const U16& l) {
+        return std::count_if(l.begin(), l.end(),
+                             [](char16_t c) { return c == u' ' || c == u'\u3000'; }) >= 3 &&
+               l.find(u'\t') == U16::npos;
+    };
     int spaced = 0;
     for (const U16& l : lines)
-        spaced += l.find(u'\t') == U16::npos && spacedOut(spacingOf(makeText(l).key), 4);
+        spaced += manySpaces(l) && spacedOut(spacingOf(makeText(l).key), 4);
     if (spaced < 2)
         return;
     for (U16& l : lines) {
+        if (l.find(u'\t') != U16::npos || l.find_first_of(u" \u3000") == U16::npos)
+            continue;
         const Text t = makeText(l);
-        if (l.find(u'\t') != U16::npos || !spacedOut(spacingOf(t.key), 2))
+        if (!spacedOut(spacingOf(t.key), 2))
             continue;
         // one space between letters is the scan's; a wider gap or a full-width space the
         // writer's, kept as one space
