@@ -4,6 +4,7 @@
 
 #include "app/sjis_text.h"
 #include "app/user_folders.h"
+#include "batch/mapping.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
@@ -44,7 +45,8 @@ QString& filesFolder() {
 
 // The files this program writes into its folder, whose interrupted saves may leave temporaries.
 std::vector<std::string> ownFileNames() {
-    std::vector<std::string> names = {"mivo_DUZIDOR.ini", std::string(mivo::kRegistrationFileName)};
+    std::vector<std::string> names = {"mivo_DUZIDOR.ini", std::string(mivo::kRegistrationFileName),
+                                      std::string(batch::MappingMemory::kFileName)};
     for (int tab = 0; tab < senders::kTabCount; ++tab)
         names.push_back(senders::fileName(tab));
     return names;
@@ -87,7 +89,8 @@ void TForm_Main::FormShow() {
     setWindowTitle(QStringLiteral("mivo　送り状印刷　< ゆうパック　> ver1.10"));
     DateTimePicker_1->setDateTime(QDateTime::currentDateTime());
     Label_CurrentDir = filesFolder().isEmpty() ? QDir::currentPath() : filesFolder();
-    // Left behind by saves that were cut short; this one instance is the only writer here.
+    // Left behind by saves that were cut short, a minute ago or more: a younger one may belong
+    // to a second instance started when the instance check could not be made.
     mivo::removeStaleTemporaries(fsPath(Label_CurrentDir), ownFileNames());
     rememberSaveFolders();
     Label_Prn_Top->clear();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@ namespace {
 
 constexpr std::string_view kNotRegular = "通常のファイルではありません";
 constexpr std::string_view kReadOnly = "読み取り専用のファイルです";
-// mkstemp replaces these six characters.
-constexpr std::string_view kTempSuffix = ".XXXXXX";
+// A temporary file is "." + the file's name + this marker + six characters of mkstemp: hidden,
+// beside its file, and told apart from anyone else's files by the marker.
+constexpr std::string_view kTempMarker = ".mivo-tmp.";
+constexpr std::size_t kTempRandom = 6;
 // What the messages call the standard streams in place of a file name.
 constexpr std::string_view kStandardInput = "標準入力";
 constexpr std::string_view kStandardOutput = "標準出力";
@@ -55,17 +58,6 @@ void readUpTo(int fd, const std::filesystem::path& path, std::string& content,
             throw readError(path, tooLargeReason(maxBytes));
         content.append(buf, static_cast<std::size_t>(n));
     }
-}
-
-bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
-    // "." + name + "." + six characters of mkstemp
-    if (entry.size() != 1 + fileName.size() + kTempSuffix.size() || entry.front() != '.' ||
-        entry.substr(1, fileName.size()) != fileName || entry[1 + fileName.size()] != '.')
-        return false;
-    for (char c : entry.substr(2 + fileName.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -138,22 +130,33 @@ std::string describeSystemError(int err) {
     }
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path target = followLinks(path);
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
+    if (entry.size() != 1 + fileName.size() + kTempMarker.size() + kTempRandom ||
+        entry.front() != '.' || entry.substr(1, fileName.size()) != fileName ||
+        entry.substr(1 + fileName.size(), kTempMarker.size()) != kTempMarker)
+        return false;
+    for (char c : entry.substr(entry.size() - kTempRandom))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+AtomicFile::AtomicFile(const std::filesystem::path& path) : m_path(path) {
+    m_target = followLinks(path);
+    const std::filesystem::path dir = m_target.has_parent_path() ? m_target.parent_path() : ".";
 
     // The file being replaced decides the mode and owner of the new one; a new file gets the
     // usual 0666 & ~umask.
     struct stat st {};
     mode_t mode;
-    const bool existed = ::stat(target.c_str(), &st) == 0;
+    const bool existed = ::stat(m_target.c_str(), &st) == 0;
     if (existed) {
         if (!S_ISREG(st.st_mode))
             throw writeError(path, std::string(kNotRegular));
         // Renaming over it would succeed; a read-only file is meant to stay as it is.
-        if ((st.st_mode & 0222) == 0 || (::access(target.c_str(), W_OK) != 0 && errno == EACCES))
+        if ((st.st_mode & 0222) == 0 || (::access(m_target.c_str(), W_OK) != 0 && errno == EACCES))
             throw writeError(path, std::string(kReadOnly));
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::access(m_target.c_str(), W_OK) != 0)
             throw writeError(path, describeSystemError(errno));
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -164,33 +167,69 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         mode = 0666 & ~mask;
     }
 
-    std::string tmpl =
-        (dir / ("." + target.filename().string() + std::string(kTempSuffix))).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
+    removeStaleTemporaries(dir, {m_target.filename().string()});
+    m_temporary = (dir / ("." + m_target.filename().string() + std::string(kTempMarker) +
+                          std::string(kTempRandom, 'X')))
+                      .string();
+    m_fd = ::mkstemp(m_temporary.data());
+    if (m_fd < 0)
         throw writeError(path, describeSystemError(errno));
-    if (existed && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (existed && ::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
         // Only root can give a file away; anyone else keeps their own.
     }
-    ::fchmod(fd, mode);
+    ::fchmod(m_fd, mode);
+}
 
+AtomicFile::~AtomicFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+void AtomicFile::fail(int err) {
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temporary.c_str());
+    throw writeError(m_path, describeSystemError(err));
+}
+
+void AtomicFile::write(std::string_view data) {
+    if (m_fd < 0)
+        throw writeError(m_path, describeSystemError(EBADF));
+    if (!writeAll(m_fd, data))
+        fail(errno);
+}
+
+void AtomicFile::commit() {
+    if (m_fd < 0)
+        throw writeError(m_path, describeSystemError(EBADF));
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
     int err = 0;
-    if (!writeAll(fd, content) || ::fsync(fd) != 0)
+    if (::close(fd) != 0)
         err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0)
+    if (err == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         err = errno;
     if (err != 0) {
-        ::unlink(tmpl.c_str());
-        throw writeError(path, describeSystemError(err));
+        ::unlink(m_temporary.c_str());
+        throw writeError(m_path, describeSystemError(err));
     }
     // Make the rename itself durable.
+    const std::filesystem::path dir = m_target.has_parent_path() ? m_target.parent_path() : ".";
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+    AtomicFile file(path);
+    file.write(content);
+    file.commit();
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& content, std::size_t maxBytes) {
@@ -239,10 +278,11 @@ void writeStandardOutput(std::string_view data) {
 }
 
 int removeStaleTemporaries(const std::filesystem::path& folder,
-                           const std::vector<std::string>& fileNames) {
+                           const std::vector<std::string>& fileNames, std::chrono::seconds minAge) {
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d)
         return 0;
+    const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(minAge.count());
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
@@ -255,7 +295,7 @@ int removeStaleTemporaries(const std::filesystem::path& folder,
         struct stat st {};
         // Only regular files this user owns: nothing else was made by mkstemp for us.
         if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::unlink(p.c_str()) == 0)
+            st.st_mtime <= before && ::unlink(p.c_str()) == 0)
             ++removed;
     }
     ::closedir(d);

@@ -6,7 +6,8 @@ as the end of the desktop session does) and kills it with SIGKILL either at a ra
 of the save or as soon as its temporary file appears. The sender file alternates between two
 senders, so every save has something new to write. After each kill the settings file must be
 the complete old file or the complete new one, and the next start must work and remove the
-temporary file the kill left behind.
+temporary file the kill left behind. A start removes only temporaries untouched for a minute
+(a younger one may be another instance's save), so each is made that old before the next start.
 
 Usage: scripts/crash-save.py [runs] [program]   (not part of CI; needs no display)
 """
@@ -39,6 +40,12 @@ def read(path):
 
 def temporaries():
     return [n for n in os.listdir(work) if n.startswith(".mivo_DUZIDOR.ini.")]
+
+
+def age_temporaries():
+    then = time.time() - 120
+    for n in temporaries():
+        os.utime(os.path.join(work, n), (then, then))
 
 
 def complete(content, sender):
@@ -81,6 +88,7 @@ for i in range(runs):
         f.write(senders[i % 2])
     old = read(settings)
     left_before = temporaries()
+    age_temporaries()
     p = start()
     if left_before and any(n in temporaries() for n in left_before):
         counts["not_cleaned"] += 1
@@ -108,6 +116,7 @@ for i in range(runs):
     counts["tmp_left"] += bool(temporaries())
 
 # The start after the last kill works and leaves no temporary file.
+age_temporaries()
 p = start()
 final_left = temporaries()
 p.send_signal(signal.SIGTERM)

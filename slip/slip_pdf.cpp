@@ -8,7 +8,6 @@
 #include "slip/print_command.h"
 #include "slip/slip_types.h"
 
-#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -203,13 +202,6 @@ QByteArray renderSlipsPdf(const TMv_d97_Dot& renderer, int count,
         renderSlipPage(renderer, slipAt(i), *page.painter(), a4.dpi);
     }
     return page.finish();
-}
-
-void writeSlipsPdf(const TMv_d97_Dot& renderer, int count,
-                   const std::function<SlipEntry(int page)>& slipAt, int dpi, QIODevice& out) {
-    const QByteArray pdf = renderSlipsPdf(renderer, count, slipAt, dpi);
-    if (out.write(pdf) != pdf.size())
-        throw std::runtime_error("cannot write the PDF: " + out.errorString().toStdString());
 }
 
 } // namespace slip

@@ -286,13 +286,25 @@ private slots:
     }
 
     void leftoversOfCutShortSavesAreRemovedAtStart() {
-        StartedWindow run({{QStringLiteral(".mivo_DUZIDOR.ini.Ab12Cd"), "half"},
-                           {QStringLiteral(".my3.txt.zzzzzz"), "half"},
-                           {QStringLiteral(".notes.txt.zzzzzz"), "someone else's"}});
+        const QStringList old = {QStringLiteral(".mivo_DUZIDOR.ini.mivo-tmp.Ab12Cd"),
+                                 QStringLiteral(".my3.txt.mivo-tmp.zzzzzz"),
+                                 QStringLiteral(".mivo_a500.ini.mivo-tmp.zzzzzz"),
+                                 QStringLiteral(".mivo_csvmap.ini.mivo-tmp.zzzzzz"),
+                                 QStringLiteral(".notes.txt.mivo-tmp.zzzzzz")};
+        const QString young = QStringLiteral(".my4.txt.mivo-tmp.zzzzzz");
+        StartedWindow run({}, true, [&](const QDir& dir) {
+            for (const QString& name : old + QStringList{young}) {
+                QFile f(dir.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write("half") == 4);
+                f.close();
+                if (name != young)
+                    fixtures::age(QFile::encodeName(dir.filePath(name)).toStdString());
+            }
+        });
         const QStringList left =
             QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        QCOMPARE(left,
-                 (QStringList{QStringLiteral(".notes.txt.zzzzzz"), QStringLiteral("my0.txt")}));
+        QCOMPARE(left, (QStringList{young, QStringLiteral(".notes.txt.mivo-tmp.zzzzzz"),
+                                    QStringLiteral("my0.txt")}));
     }
 };
 

@@ -11,7 +11,6 @@
 #include "widgets/fonts.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <chrono>
 #include <cstdio>
@@ -23,7 +22,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mivo_batch FILE.csv --type N --out OUT.pdf [--dpi D] [--date YYYY/MM/DD]\n"
+    "usage: mivo_batch FILE.csv --type N --out OUT.pdf|- [--dpi D] [--date YYYY/MM/DD]\n"
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
     "                  [--blank-recipient-to-orderer] [--show-mapping]\n"
     "       mivo_batch FILE.csv --show-mapping\n"
@@ -31,6 +30,7 @@ constexpr const char* kUsage =
     "  --show-mapping  list what each column was assigned to on standard output\n"
     "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
     "              orderer (such rows are refused otherwise)\n"
+    "  --out -     the PDF on standard output, the summary on standard error\n"
     "Exit status: 0 every row printed, 2 some rows refused (listed on standard error; the PDF\n"
     "holds the others), 1 nothing written.\n";
 
@@ -131,6 +131,7 @@ slip::SlipEntry baseSlip(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mivo::failWritesPastFileSizeLimit();
     Options options;
     try {
         options = parseArguments(argc, argv);
@@ -156,9 +157,15 @@ int main(int argc, char** argv) {
         if (const std::string note = batch::unreadableNote(table); !note.empty())
             std::fprintf(stderr, "mivo_batch: %s\n", note.c_str());
         if (options.showMapping) {
-            mivo::writeStandardOutput(batch::describeMapping(
-                table.header, mapping, !remembered && assigned.buyerIsRecipient,
-                remembered.has_value()));
+            const std::string described =
+                batch::describeMapping(table.header, mapping,
+                                       !remembered && assigned.buyerIsRecipient,
+                                       remembered.has_value());
+            // With the PDF on standard output, the list goes beside the summary.
+            if (options.output == "-")
+                std::fputs(described.c_str(), stderr);
+            else
+                mivo::writeStandardOutput(described);
             if (options.output.empty())
                 return 0;
         }
@@ -183,23 +190,32 @@ int main(int argc, char** argv) {
         if (printable.empty())
             throw std::runtime_error("no row can be printed; nothing written");
 
-        QSaveFile out(QString::fromLocal8Bit(options.output));
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error(options.output + ": " + out.errorString().toStdString());
-        slip::writeSlipsPdf(
+        const QByteArray pdf = slip::renderSlipsPdf(
             slip::TMv_d97_Dot{}, static_cast<int>(printable.size()),
             [&](int page) {
                 return batch::toSlip(table.rows[printable[static_cast<std::size_t>(page)]], mapping,
                                      base, options.ordererAsSender)
                     .entry;
             },
-            options.dpi, out);
-        // Said before the file is committed: output that cannot be reported is not written.
-        mivo::writeStandardOutput(std::to_string(printable.size()) + " / " +
-                                  std::to_string(table.rows.size()) + " 行を " + options.output +
-                                  " に出力しました\n");
-        if (!out.commit())
-            throw std::runtime_error(options.output + ": " + out.errorString().toStdString());
+            options.dpi);
+        // A device, a FIFO, a socket or a folder as output is refused, never replaced. The
+        // temporary file is made only now, so that it lives no longer than its writing.
+        std::optional<mivo::AtomicFile> out;
+        if (options.output != "-")
+            out.emplace(options.output);
+        const std::string_view pdfBytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+        const std::string summary = std::to_string(printable.size()) + " / " +
+                                    std::to_string(table.rows.size()) + " 行を " +
+                                    (out ? options.output : "標準出力") + " に出力しました\n";
+        if (out) {
+            out->write(pdfBytes);
+            // Said before the file is committed: output that cannot be reported is not written.
+            mivo::writeStandardOutput(summary);
+            out->commit();
+        } else {
+            mivo::writeStandardOutput(pdfBytes);
+            std::fputs(summary.c_str(), stderr);
+        }
         return printable.size() == table.rows.size() ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mivo_batch: %s\n", e.what());

@@ -116,21 +116,66 @@ TEST(WriteFileAtomically, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     EXPECT_NE(writeFailure(dir.path() / "loop", "x").find("に書き込めません"), std::string::npos);
 }
 
-TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfTheNamedFiles) {
+TEST(RemoveStaleTemporaries, RemovesOnlyTheOldLeftoversOfTheNamedFiles) {
     TempDir dir;
-    const char* ours[] = {".mivo_DUZIDOR.ini.a1B2c3", ".my0.txt.ZZZZZZ"};
-    const char* others[] = {"mivo_DUZIDOR.ini",          ".mivo_DUZIDOR.ini.a1B2c",
-                            ".mivo_DUZIDOR.ini.a1B2c3d", ".my1.txt.ZZZZZZ",
-                            ".my0.txt.ZZ-ZZZ",           ".other.ini.a1B2c3"};
+    const char* ours[] = {".mivo_DUZIDOR.ini.mivo-tmp.a1B2c3", ".my0.txt.mivo-tmp.ZZZZZZ"};
+    const char* others[] = {"mivo_DUZIDOR.ini",
+                            ".mivo_DUZIDOR.ini.mivo-tmp.a1B2c",
+                            ".mivo_DUZIDOR.ini.mivo-tmp.a1B2c3d",
+                            ".mivo_DUZIDOR.ini.a1B2c3",
+                            ".my1.txt.mivo-tmp.ZZZZZZ",
+                            ".my0.txt.mivo-tmp.ZZ-ZZZ",
+                            ".other.ini.mivo-tmp.a1B2c3"};
     for (const char* n : ours)
         spit(dir.path() / n, "x");
     for (const char* n : others)
         spit(dir.path() / n, "x");
-    fs::create_directory(dir.path() / ".my0.txt.folder");
+    fs::create_directory(dir.path() / ".my0.txt.mivo-tmp.folder");
+    // A save running in another process right now keeps its temporary.
+    EXPECT_EQ(mivo::removeStaleTemporaries(dir.path(), {"mivo_DUZIDOR.ini", "my0.txt"}), 0);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        age(e.path());
     EXPECT_EQ(mivo::removeStaleTemporaries(dir.path(), {"mivo_DUZIDOR.ini", "my0.txt"}), 2);
     for (const char* n : ours)
         EXPECT_FALSE(fs::exists(dir.path() / n)) << n;
     for (const char* n : others)
         EXPECT_TRUE(fs::exists(dir.path() / n)) << n;
-    EXPECT_TRUE(fs::exists(dir.path() / ".my0.txt.folder"));
+    EXPECT_TRUE(fs::exists(dir.path() / ".my0.txt.mivo-tmp.folder"));
+}
+
+TEST(AtomicFile, AWriterKilledMidWayLeavesTheOldFileAndTheNextWriteClearsItsTemporary) {
+    TempDir dir;
+    const fs::path file = dir.path() / "out.pdf";
+    spit(file, "old");
+    ASSERT_TRUE(
+        killedWhileWriting([&] { mivo::writeFileAtomically(file, std::string(65536, 'n')); }));
+    EXPECT_EQ(slurp(file), "old");
+    const std::vector<std::string> left = temporariesIn(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(mivo::isTemporaryOf(left[0], "out.pdf")) << left[0];
+
+    // Written a moment ago it may be another run's: kept. A minute later it goes.
+    mivo::writeFileAtomically(file, "new");
+    EXPECT_EQ(temporariesIn(dir.path()), left);
+    age(dir.path() / left[0]);
+    mivo::writeFileAtomically(file, "newer");
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
+    EXPECT_EQ(slurp(file), "newer");
+}
+
+TEST(AtomicFile, AWriteThatFailsOrIsNeverCommittedLeavesNoTemporary) {
+    TempDir dir;
+    const fs::path file = dir.path() / "out.pdf";
+    {
+        mivo::AtomicFile f(file);
+        f.write("abandoned");
+    }
+    {
+        FileSizeLimit limit(100);
+        EXPECT_NE(
+            writeFailure(file, std::string(1000, 'x')).find("ファイルの大きさが上限を超えます"),
+            std::string::npos);
+    }
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
+    EXPECT_FALSE(fs::exists(file));
 }

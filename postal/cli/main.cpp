@@ -125,6 +125,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    mivo::failWritesPastFileSizeLimit();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::vector<std::filesystem::path> files;

@@ -55,6 +55,7 @@ QByteArray calibrationPdf(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mivo::failWritesPastFileSizeLimit();
     const bool calibration = argc >= 4 && argc <= 6 && std::string_view(argv[1]) == "--calibration";
     const bool outlines = argc == 4 && std::string_view(argv[1]) == "--outlines";
     if (argc != 3 && !outlines && !calibration)

@@ -14,6 +14,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    mivo::failWritesPastFileSizeLimit();
     bool smart = false;
     bool dictionary = true;
     std::vector<std::filesystem::path> files;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -36,12 +37,38 @@ std::string describeSystemError(int err);
 // set when a write fails.
 bool writeAll(int fd, std::string_view data);
 
-// Replaces the file's content as one step: a temporary file in the same folder is written,
-// flushed to disk and renamed over the target, so a crash or a full disk leaves either the
-// old file or the new one. A symbolic link is followed and its target replaced, the link
-// staying. A target that is no regular file, or that is read-only, is refused. Throws
-// FileError naming the path; the old file then stays.
+// A file whose content is replaced as one step: the new content goes into a temporary file in
+// the same folder (".<name>.mivo-tmp.XXXXXX"), which commit() flushes to disk and renames over
+// the target, so a crash or a full disk leaves either the old file or the new one. A symbolic
+// link is followed and its target replaced, the link staying. A target that is no regular file
+// (a device, a FIFO, a socket, a folder) or that is read-only is refused. Opening one also
+// removes that file's temporaries left by writers killed more than a minute ago. Every failure
+// throws FileError naming the path; the old file then stays, and a file never committed leaves
+// no temporary behind.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& path);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    void write(std::string_view data);
+    void commit();
+
+private:
+    void fail(int err);
+
+    std::filesystem::path m_path;   // as named, for messages
+    std::filesystem::path m_target; // the file replaced, links followed
+    std::string m_temporary;
+    int m_fd = -1;
+};
+
+// The same for content at hand.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Whether a folder entry is a temporary file of an AtomicFile of fileName.
+bool isTemporaryOf(std::string_view entry, std::string_view fileName);
 
 // Reads a whole file. Returns false when it does not exist; throws FileError when it exists
 // but cannot be read, is no regular file (a FIFO, a device, a folder: never waited on) or is
@@ -57,11 +84,12 @@ std::string readStandardInput(std::size_t maxBytes);
 // naming 標準出力 and the reason, so a tool never reports success for output that was lost.
 void writeStandardOutput(std::string_view data);
 
-// Removes the temporary files that an interrupted writeFileAtomically of one of the named
-// files left in folder. Only call it while no other process writes those files. Returns how
-// many were removed.
+// Removes the temporary files that AtomicFile writers of the named files left in folder when
+// they were killed: those untouched for at least minAge, so that a save still running in
+// another process keeps its own. Returns how many were removed.
 int removeStaleTemporaries(const std::filesystem::path& folder,
-                           const std::vector<std::string>& fileNames);
+                           const std::vector<std::string>& fileNames,
+                           std::chrono::seconds minAge = std::chrono::minutes(1));
 
 // A write past the process's file-size limit then fails with an error (reported like a full
 // disk) instead of ending the process with SIGXFSZ. Process-wide; call once at start.

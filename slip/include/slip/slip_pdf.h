@@ -9,8 +9,6 @@
 #include <functional>
 #include <stdexcept>
 
-class QIODevice;
-
 namespace slip {
 
 // Input the tool cannot use. what() says which key and why (UTF-8).
@@ -44,14 +42,10 @@ PdfSlip slipFromJson(const QByteArray& json);
 QByteArray renderSlipPdf(const TMv_d97_Dot& renderer, const SlipEntry& entry, int dpi,
                          bool outlines = false);
 
-// count slips as the pages of one such PDF; slipAt(i) gives page i when it is drawn.
+// count slips as the pages of one such PDF, the same page a print job gets. slipAt(i) gives
+// page i when it is drawn, so no slip and no drawn page is held: only the PDF's bytes are, a
+// few kilobytes a page.
 QByteArray renderSlipsPdf(const TMv_d97_Dot& renderer, int count,
                           const std::function<SlipEntry(int page)>& slipAt, int dpi);
-
-// count slips as the pages of one such PDF, the same page a print job gets, written to out.
-// slipAt(i) gives page i when it is drawn, so no slip and no drawn page is held: only the
-// PDF's bytes are, a few kilobytes a page.
-void writeSlipsPdf(const TMv_d97_Dot& renderer, int count,
-                   const std::function<SlipEntry(int page)>& slipAt, int dpi, QIODevice& out);
 
 } // namespace slip
