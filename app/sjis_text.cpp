@@ -45,9 +45,13 @@ QString fromSjis(std::string_view sjis) {
 }
 
 QString leftOutGuidance(const std::vector<char32_t>& leftOut) {
+    // One line: a paste of thousands of emoji names the first few and counts the rest.
+    constexpr std::size_t kNamed = 10;
     QStringList chars;
-    for (char32_t c : leftOut)
-        chars << QString::fromUcs4(&c, 1);
+    for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i)
+        chars << QString::fromUcs4(&leftOut[i], 1);
+    if (leftOut.size() > kNamed)
+        chars << QStringLiteral("… ほか %1 文字").arg(leftOut.size() - kNamed);
     return QStringLiteral("送り状に使えない文字を除いて転送しました: ") +
            chars.join(QStringLiteral(" "));
 }

@@ -1,9 +1,12 @@
 #include "platform/codepage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <iconv.h>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cp932 {
 namespace {
@@ -132,39 +135,71 @@ std::u16string utf8ToUtf16(std::string_view s) {
     return out;
 }
 
-// Shared by the strict and lossy encoders: maps look-alikes, then encodes runs with iconv.
+// What code page 932 makes of each code point: its one or two bytes, or nothing. iconv is asked
+// once per code point and thread and its answer kept. Handing it whole texts instead costs tens
+// of microseconds for every character it cannot hold: it turns all the rest of its input into
+// UCS-4 before it stops at such a character, and must then be started again behind it.
+class EncodeTable {
+public:
+    static constexpr std::uint16_t kUnknown = 0xFFFF; // 0xFF leads no two-byte character
+    static constexpr std::uint16_t kNone = 0xFFFE;
+
+    // Appends the character's bytes to out; false when code page 932 cannot hold it.
+    bool append(char32_t ch, std::string& out) {
+        std::uint16_t& code = ch < 0x10000 ? m_bmp[ch] : other(ch);
+        if (code == kUnknown)
+            code = ask(ch);
+        if (code == kNone)
+            return false;
+        if (code > 0xFF)
+            out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+        return true;
+    }
+
+private:
+    std::uint16_t& other(char32_t ch) { return m_other.try_emplace(ch, kUnknown).first->second; }
+
+    static std::uint16_t ask(char32_t ch) {
+        std::string utf8, bytes;
+        appendUtf8(utf8, ch);
+        int err;
+        encoder().run(utf8, bytes, err);
+        if (err != 0 || bytes.empty() || bytes.size() > 2)
+            return kNone;
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        return bytes.size() == 1
+                   ? b0
+                   : static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
+    }
+
+    std::vector<std::uint16_t> m_bmp = std::vector<std::uint16_t>(0x10000, kUnknown);
+    std::unordered_map<char32_t, std::uint16_t> m_other;
+};
+
+EncodeTable& encodeTable() {
+    thread_local EncodeTable table;
+    return table;
+}
+
+// Shared by the strict and lossy encoders: drops invisible characters, maps look-alikes and
+// encodes the rest; onBad hears of each character it cannot, in the order of the text.
 template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad) {
-    std::string mapped;
-    mapped.reserve(utf8.size());
-    std::vector<std::size_t> origin; // mapped offset -> input offset, for messages
+    EncodeTable& table = encodeTable();
+    std::string out;
+    out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         std::size_t len;
-        long cp = decodeUtf8(utf8, pos, len);
+        const long cp = decodeUtf8(utf8, pos, len);
         if (cp < 0) {
             onBad(char32_t{0xFFFD}, pos, true);
         } else if (!isInvisible(static_cast<char32_t>(cp))) {
-            appendUtf8(mapped, mapLookAlike(static_cast<char32_t>(cp)));
-            origin.resize(mapped.size(), pos);
+            const char32_t ch = mapLookAlike(static_cast<char32_t>(cp));
+            if (!table.append(ch, out))
+                onBad(ch, pos, false);
         }
         pos += len;
-    }
-    std::string out;
-    out.reserve(mapped.size());
-    std::string_view rest(mapped);
-    std::size_t consumedTotal = 0;
-    while (!rest.empty()) {
-        int err;
-        std::size_t used = encoder().run(rest, out, err);
-        consumedTotal += used;
-        rest.remove_prefix(used);
-        if (err == 0)
-            break;
-        std::size_t len;
-        long cp = decodeUtf8(rest, 0, len);
-        onBad(static_cast<char32_t>(cp < 0 ? 0xFFFD : cp), origin[consumedTotal], false);
-        rest.remove_prefix(len);
-        consumedTotal += len;
     }
     return out;
 }
@@ -269,13 +304,12 @@ std::string fromUtf8(std::string_view utf8) {
 }
 
 std::string fromUtf8Lossy(std::string_view utf8, std::vector<char32_t>* leftOut) {
-    return encode(utf8, [leftOut](char32_t ch, std::size_t, bool) {
-        if (!leftOut)
-            return;
-        for (char32_t c : *leftOut)
-            if (c == ch)
-                return;
-        leftOut->push_back(ch);
+    std::unordered_set<char32_t> listed;
+    if (leftOut)
+        listed.insert(leftOut->begin(), leftOut->end());
+    return encode(utf8, [&](char32_t ch, std::size_t, bool) {
+        if (leftOut && listed.insert(ch).second)
+            leftOut->push_back(ch);
     });
 }
 

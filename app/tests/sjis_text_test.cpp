@@ -62,3 +62,13 @@ TEST(SjisLength, CountsFullWidthTwiceAndHalfWidthKatakanaOnce) {
 }
 
 } // namespace
+
+TEST(LeftOutGuidance, NamesTheFirstTenAndCountsTheRest) {
+    std::vector<char32_t> leftOut = {U'🎁', U'😀'};
+    EXPECT_EQ(mivo::leftOutGuidance(leftOut).toStdString(),
+              "送り状に使えない文字を除いて転送しました: 🎁 😀");
+    for (char32_t c = 0x1F300; c < 0x1F300 + 2045; ++c)
+        leftOut.push_back(c);
+    EXPECT_EQ(mivo::leftOutGuidance(leftOut).toStdString(),
+              "送り状に使えない文字を除いて転送しました: 🎁 😀 🌀 🌁 🌂 🌃 🌄 🌅 🌆 🌇 … ほか 2037 文字");
+}

@@ -1,5 +1,5 @@
-// Arbitrary bytes as an order export: read as a table, its columns assigned from the headings,
-// every row made a slip, with and without the orderer as sender.
+// Arbitrary bytes as an order export: read as a table within its bounds, its columns assigned
+// from the headings, every row made a slip, with and without the orderer as sender.
 #include "batch/csv.h"
 #include "batch/mapping.h"
 #include "batch/slips.h"
@@ -33,17 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const batch::CsvError&) {
         return 0;
     }
-    const batch::Mapping mapping = batch::recognise(table.header);
-    if (mapping.size() != table.header.size())
+    const batch::Mapping mapping = batch::assign(table.header).mapping;
+    if (mapping.size() != table.header.size() || table.header.size() > batch::kMaxCells)
         std::abort();
+    batch::unreadableNote(table);
     slip::SlipEntry base;
     base.ComboBox_SELIndex = 0;
     std::size_t lastLine = 0;
     for (const batch::Record& r : table.rows) {
         // Rows are in the file's order, each on a line of its own, at least as wide as the
         // headings.
-        if (r.line <= lastLine || r.cells.size() < table.header.size())
+        if (r.line <= lastLine || r.cells.size() < table.header.size() ||
+            r.cells.size() > batch::kMaxCells)
             std::abort();
+        for (const std::string& cell : r.cells)
+            if (cell.size() >
+                batch::kMaxCellBytes * 3) // the bound in UTF-8, from Shift-JIS at most
+                std::abort();
         lastLine = r.line;
         for (const bool ordererAsSender : {false, true}) {
             const batch::SlipRow row = batch::toSlip(r, mapping, base, ordererAsSender);

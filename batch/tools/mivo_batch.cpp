@@ -157,10 +157,9 @@ int main(int argc, char** argv) {
         if (const std::string note = batch::unreadableNote(table); !note.empty())
             std::fprintf(stderr, "mivo_batch: %s\n", note.c_str());
         if (options.showMapping) {
-            const std::string described =
-                batch::describeMapping(table.header, mapping,
-                                       !remembered && assigned.buyerIsRecipient,
-                                       remembered.has_value());
+            const std::string described = batch::describeMapping(
+                table.header, mapping, !remembered && assigned.buyerIsRecipient,
+                remembered.has_value());
             // With the PDF on standard output, the list goes beside the summary.
             if (options.output == "-")
                 std::fputs(described.c_str(), stderr);

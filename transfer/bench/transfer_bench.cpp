@@ -3,6 +3,7 @@
 #include "transfer/order_reader.h"
 #include "transfer/postal_towns.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_json.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,26 @@ void BM_SmartTransferSixteenLinesWithDictionary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmartTransferSixteenLinesWithDictionary)->Unit(benchmark::kMicrosecond);
+
+// A paste of 1 MB of characters code page 932 cannot hold (emoji, 40 to a line), from the
+// pasted UTF-8 through each button's whole path: every one is left out, each kind named once.
+// Arg 0: テキスト転送, 1: おまかせ転送.
+void BM_PasteOfOneMegabyteOfEmoji(benchmark::State& state) {
+    std::string pasted;
+    for (char32_t c = 0x1F300; pasted.size() + 5 <= (std::size_t{1} << 20); ++c) {
+        if (c > 0x1FAFF)
+            c = 0x1F300;
+        cp932::appendUtf8(pasted, c);
+        if (c % 40 == 0)
+            pasted += '\n';
+    }
+    for (auto _ : state) {
+        const std::string json = state.range(0) ? transfer::SmartTransferToJson(pasted)
+                                                : transfer::TransferToJson(pasted);
+        benchmark::DoNotOptimize(json.data());
+    }
+}
+BENCHMARK(BM_PasteOfOneMegabyteOfEmoji)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

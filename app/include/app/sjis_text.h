@@ -20,7 +20,8 @@ QString fromSjisStrict(std::string_view sjis);
 // Bytes the text takes in CP932; a character CP932 cannot hold counts 2.
 int sjisLength(const QString& text);
 
-// The guidance after a transfer that left out characters CP932 cannot hold, naming them.
+// The guidance after a transfer that left out characters CP932 cannot hold, naming the first
+// ten of them and counting the others.
 QString leftOutGuidance(const std::vector<char32_t>& leftOut);
 
 // The first character of text that CP932 cannot hold, if any.
