@@ -216,6 +216,7 @@ bool TForm_CsvImport::openFile(const QString& path) {
         if (table.header.empty())
             throw std::runtime_error(QStringLiteral("%1 は空です").arg(path).toStdString());
         m_table = std::move(table);
+        m_path = path;
     } catch (const std::exception& e) {
         mivo::MessageBox::inform(this, QString::fromUtf8(e.what()));
         return false;
@@ -530,11 +531,15 @@ void TForm_CsvImport::Button_PrintClick() {
     m_cancelled = false;
     connect(&progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
 
+    std::vector<PrintedOrder> printed;
     const bool done = slip::printSlipsJob(
         printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
         [&](int page) {
             const std::size_t r = chosen[static_cast<std::size_t>(page)];
-            return batch::toSlip(m_table.rows[r], m_mapping, base, orderer, m_choices[r]).entry;
+            batch::SlipRow row =
+                batch::toSlip(m_table.rows[r], m_mapping, base, orderer, m_choices[r]);
+            printed.push_back({row.entry, row.orderNumber});
+            return std::move(row.entry);
         },
         [&](int pagesDone) {
             progress.setValue(pagesDone);
@@ -554,4 +559,6 @@ void TForm_CsvImport::Button_PrintClick() {
         m_ticked[r] = -1;
     }
     fillRows();
+    if (onPrinted && printer.LastDelivery())
+        onPrinted(m_path, printed);
 }

@@ -1,6 +1,7 @@
 // Construction of the entry window: every control at its place, with its name, caption, font,
 // colour and tooltip. The reactions live in the other form_main_*.cpp files.
 #include "app/form_main.h"
+#include "app/history_desk.h"
 
 #include "app/maker.h"
 #include "printer/form_slip97yprn.h"

@@ -12,6 +12,17 @@ void TForm_Main::SpeedButton_F5Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     showBesideGuidance(QStringLiteral("CSV取込: 印刷する注文を選んで「印刷」を押して下さい"));
     connect(dialog, &QDialog::finished, this, [this] { endBesideGuidance(); });
+    dialog->onPrinted = [this](const QString& file,
+                               const std::vector<TForm_CsvImport::PrintedOrder>& orders) {
+        std::vector<history::SlipRecord> records(orders.size());
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            records[i].slip = orders[i].entry;
+            records[i].source = history::Source::CsvImport;
+            records[i].sourceFile = file.toStdString();
+            records[i].orderNumber = orders[i].orderNumber;
+        }
+        recordPrinted(std::move(records));
+    };
     dialog->Button_OpenClick();
     if (dialog->rows().empty() && dialog->mapping().empty()) {
         delete dialog; // no file chosen, or it could not be read

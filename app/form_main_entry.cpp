@@ -36,6 +36,7 @@ constexpr int kF2 = 113;
 constexpr int kF3 = 114;
 constexpr int kF4 = 115;
 constexpr int kF5 = 116;
+constexpr int kF6 = 117;
 constexpr int kF7 = 118;
 constexpr int kF9 = 120;
 constexpr int kF11 = 122;
@@ -55,6 +56,8 @@ int virtualKey(const QKeyEvent* e) {
         return kF4;
     case Qt::Key_F5:
         return kF5;
+    case Qt::Key_F6:
+        return kF6;
     case Qt::Key_F7:
         return kF7;
     case Qt::Key_F9:
@@ -354,6 +357,9 @@ bool TForm_Main::FormKeyDown(int key) {
     case kF5:
         SpeedButton_F5Click();
         return true;
+    case kF6:
+        SpeedButton_F6Click();
+        return true;
     case kF7:
         SpeedButton_F7Click();
         return true;
@@ -424,9 +430,6 @@ void TForm_Main::enterAfterQuestion(QWidget* field) {
         m_enterOnReturn = field;
     }
 }
-
-void TForm_Main::SpeedButton_F6Click() {}
-void TForm_Main::SpeedButton_F7Click() {}
 
 void TForm_Main::focusNext(QWidget* from, bool forward) {
     const auto indexOf = [this](const QWidget* w) {

@@ -2,6 +2,8 @@
 // slip from one run to the next.
 #include "app/form_main.h"
 
+#include "app/history_desk.h"
+
 #include "app/sjis_text.h"
 #include "app/user_folders.h"
 #include "batch/mapping.h"
@@ -159,6 +161,10 @@ void TForm_Main::FormShow() {
     SpeedButton_F11->setEnabled(true);
     SpeedButton_F5->setText(QStringLiteral("CSV取込"));
     SpeedButton_F5->setEnabled(true);
+    SpeedButton_F6->setText(QStringLiteral("履歴"));
+    SpeedButton_F6->setEnabled(true);
+    SpeedButton_F7->setText(QStringLiteral("住所録"));
+    SpeedButton_F7->setEnabled(true);
     SpeedButton_F9->setText(QStringLiteral("プレビュー"));
     SpeedButton_F9->setEnabled(true);
     showPostalKeys();

@@ -96,7 +96,10 @@ void TForm_Main::SpeedButton_F11Click() {
     const slip::JobResolution dpi = slip::measureJobResolution(printer);
     Label_dpix = dpi.dpix;
     Label_dpiy = dpi.dpiy;
-    slip::printSlipJob(printer, slip::Mv_d97_Dot(), slipEntry());
+    history::SlipRecord printed;
+    printed.slip = slipEntry();
+    slip::printSlipJob(printer, slip::Mv_d97_Dot(), printed.slip);
+    recordPrinted({printed});
 }
 
 slip::SlipEntry TForm_Main::slipEntry() const {

@@ -483,8 +483,9 @@ int jobOptions(const Details& d, const DeviceMode& mode, cups_option_t** options
     return count;
 }
 
-void submitToQueue(const QString& printer, const Details& d, const DeviceMode& mode,
-                   const QString& jobTitle, const QByteArray& pdf) {
+// Returns the server's id of the job it accepted.
+int submitToQueue(const QString& printer, const Details& d, const DeviceMode& mode,
+                  const QString& jobTitle, const QByteArray& pdf) {
     Http http = connectToServer();
     cups_dest_t* const dest = d.dest.get();
     cups_dinfo_t* const info = d.info.get();
@@ -520,6 +521,7 @@ void submitToQueue(const QString& printer, const Details& d, const DeviceMode& m
         }
         fail(QStringLiteral("プリンタ「%1」へ印刷データを送れませんでした (%2)").arg(printer, why));
     }
+    return jobId;
 }
 
 class CupsPlatform : public PrinterPlatform {
@@ -659,7 +661,9 @@ public:
 
     void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
                    const QByteArray& pdf) override {
-        submitToQueue(printer, details(printer), mode, title, pdf);
+        lastDelivery.reset();
+        lastDelivery =
+            Delivery{printer, submitToQueue(printer, details(printer), mode, title, pdf), {}};
     }
 
 private:

@@ -133,10 +133,12 @@ PageGeometry FakePrinterPlatform::pageGeometry(const QString& printer, const Dev
 
 void FakePrinterPlatform::submitPdf(const QString& printer, const DeviceMode& mode,
                                     const QString& title, const QByteArray& pdf) {
+    lastDelivery.reset();
     find(printer); // a printer deleted meanwhile fails here
     if (serverDown || refuseJobs)
         throw PrinterSystemError("印刷ジョブを受け付けませんでした (fake)");
     submitted.push_back({printer, title, mode, pdf});
+    lastDelivery = Delivery{printer, static_cast<int>(submitted.size()), {}};
 }
 
 } // namespace mvprn

@@ -406,6 +406,7 @@ void TMvPrinter::BeginDoc(const QString& title) {
         throw std::runtime_error("TMvPrinter.BeginDoc: Printing in progress");
     CheckNoPrinter();
     CheckVanished();
+    m_platform->lastDelivery.reset();
     m_job = m_platform->startJob(CurrentName(), LiveDeviceMode(), title);
 }
 
@@ -421,6 +422,7 @@ void TMvPrinter::EndDoc() {
         throw std::runtime_error("TMvPrinter.EndDoc: Printer is not currently printing");
     // The job is over whatever finish() says: a failed delivery has delivered nothing.
     std::unique_ptr<PageJob> job = std::move(m_job);
+    m_platform->lastDelivery.reset();
     job->finish();
 }
 

@@ -144,8 +144,12 @@ PageGeometry PdfDestinationPlatform::pageGeometry(const QString& printer, const 
 
 void PdfDestinationPlatform::submitPdf(const QString& printer, const DeviceMode& mode,
                                        const QString& title, const QByteArray& pdf) {
-    if (!isOurs(printer))
-        return m_system->submitPdf(printer, mode, title, pdf);
+    lastDelivery.reset();
+    if (!isOurs(printer)) {
+        m_system->submitPdf(printer, mode, title, pdf);
+        lastDelivery = m_system->lastDelivery;
+        return;
+    }
     const QString suggested = suggestedPath();
     const QString path =
         chooser() ? chooser()(suggested)
@@ -163,6 +167,7 @@ void PdfDestinationPlatform::submitPdf(const QString& printer, const DeviceMode&
     }
     if (folderMemory().remember)
         folderMemory().remember(path);
+    lastDelivery = Delivery{printer, 0, path};
 }
 
 } // namespace mvprn

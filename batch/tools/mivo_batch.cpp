@@ -4,6 +4,7 @@
 #include "batch/csv.h"
 #include "batch/mapping.h"
 #include "batch/slips.h"
+#include "history/store.h"
 #include "platform/atomic_file.h"
 #include "senders/sender_file.h"
 #include "slip/slip_pdf.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -24,15 +26,16 @@ namespace {
 constexpr const char* kUsage =
     "usage: mivo_batch FILE.csv --type N --out OUT.pdf|- [--dpi D] [--date YYYY/MM/DD]\n"
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
-    "                  [--blank-recipient-to-orderer] [--show-mapping]\n"
+    "                  [--blank-recipient-to-orderer] [--show-mapping] [--folder DIR]\n"
     "       mivo_batch FILE.csv --show-mapping\n"
     "  --type N    slip type 0-5 in the order of the window's list\n"
+    "  --folder DIR  record the slips written in the shipping history of DIR\n"
     "  --show-mapping  list what each column was assigned to on standard output\n"
     "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
     "              orderer (such rows are refused otherwise)\n"
     "  --out -     the PDF on standard output, the summary on standard error\n"
     "Exit status: 0 every row printed, 2 some rows refused (listed on standard error; the PDF\n"
-    "holds the others), 1 nothing written.\n";
+    "holds the others), 1 nothing written, 3 the PDF was written but the history not.\n";
 
 struct Options {
     std::string input, output;
@@ -40,6 +43,7 @@ struct Options {
     int dpi = 600;
     std::optional<std::chrono::year_month_day> date;
     std::string sender;
+    std::string folder; // the history to record in; empty: none
     bool ordererAsSender = false;
     bool blankToOrderer = false;
     bool showMapping = false;
@@ -80,6 +84,8 @@ Options parseArguments(int argc, char** argv) {
                 throw std::runtime_error(std::string("--date is no date: ") + v);
         } else if (a == "--sender") {
             o.sender = value();
+        } else if (a == "--folder") {
+            o.folder = value();
         } else if (a == "--orderer-as-sender") {
             o.ordererAsSender = true;
         } else if (a == "--blank-recipient-to-orderer") {
@@ -126,6 +132,41 @@ slip::SlipEntry baseSlip(const Options& o) {
     e.Label_Prn_Top = std::to_string(o.top);
     e.Label_Prn_Left = std::to_string(o.left);
     return e;
+}
+
+// The slips of the PDF just written, as one job of the folder's history. False (after a
+// message) when they could not be recorded.
+bool recordInHistory(const Options& o, const batch::Table& table, const batch::Mapping& mapping,
+                     const slip::SlipEntry& base, const std::vector<std::size_t>& printable) {
+    std::error_code ec;
+    const std::filesystem::path input = std::filesystem::absolute(o.input, ec);
+    const std::filesystem::path output = std::filesystem::absolute(o.output, ec);
+    std::vector<history::SlipRecord> records(printable.size());
+    for (std::size_t i = 0; i < printable.size(); ++i) {
+        history::SlipRecord& r = records[i];
+        batch::SlipRow row =
+            batch::toSlip(table.rows[printable[i]], mapping, base, o.ordererAsSender);
+        r.slip = std::move(row.entry);
+        r.orderNumber = std::move(row.orderNumber);
+        r.source = history::Source::Batch;
+        r.sourceFile = input.string();
+        r.outputFile = o.output == "-" ? std::string() : output.string();
+    }
+    try {
+        history::OpenOptions open;
+        open.busyWaitMs = 2000;
+        history::OpenReport report;
+        auto store = history::openSqliteHistory(o.folder, open, &report);
+        if (!report.setAside.empty())
+            std::fprintf(stderr, "mivo_batch: 履歴ファイルを %s に退避しました (%s)\n",
+                         report.setAside.c_str(), report.problem.c_str());
+        store->record(records);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mivo_batch: PDF は書きましたが履歴に記録できませんでした: %s\n",
+                     e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -215,7 +256,10 @@ int main(int argc, char** argv) {
             mivo::writeStandardOutput(pdfBytes);
             std::fputs(summary.c_str(), stderr);
         }
-        return printable.size() == table.rows.size() ? 0 : 2;
+        const int status = printable.size() == table.rows.size() ? 0 : 2;
+        if (!options.folder.empty() && !recordInHistory(options, table, mapping, base, printable))
+            return 3;
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mivo_batch: %s\n", e.what());
         return 1;

@@ -59,6 +59,13 @@ public:
     // Stops the running print; before the job is submitted nothing reaches the printer.
     void cancelPrint() { m_cancelled = true; }
 
+    // After a job was handed over: the file and each slip printed with its order number.
+    struct PrintedOrder {
+        slip::SlipEntry entry;
+        std::string orderNumber; // UTF-8, empty when the file has none
+    };
+    std::function<void(const QString& file, const std::vector<PrintedOrder>& printed)> onPrinted;
+
     // Tests: called after each page of a print (pages done), and the file chooser.
     std::function<void(int)> onPage;
     static void setFileChooser(std::function<QString(const QString& folder)> chooser);
@@ -74,6 +81,7 @@ private:
 
     std::function<slip::SlipEntry()> m_base;
     QString m_folder;
+    QString m_path;
     batch::Table m_table;
     batch::Mapping m_mapping;
     std::vector<batch::SlipRow> m_rows;

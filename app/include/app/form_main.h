@@ -1,6 +1,7 @@
 #pragma once
 // The slip entry window: one slip at a time, its guidance line, key map, choice rules, and the
 // start-up and shutdown that restore and save the last slip.
+#include "history/store.h"
 #include "platform/profile_file.h"
 #include "postal/postal.h"
 #include "slip/slip_entry.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -30,7 +32,8 @@ class QToolButton;
 class TForm_SLIP97YPrn;
 namespace mivo {
 class TForm_Preview;
-}
+class HistoryDesk;
+} // namespace mivo
 
 class TForm_Main : public QWidget {
     Q_OBJECT
@@ -181,8 +184,18 @@ public:
     bool Edit_TELKeyDown(int key);
     bool Edit_G2KeyDown(int key);
 
+    // F6 "履歴" and F7 "住所録": the slips printed and their recipients (form_history.h).
     void SpeedButton_F6Click();
     void SpeedButton_F7Click();
+    // The shipping history of the working folder, opened on first use.
+    mivo::HistoryDesk& historyDesk();
+    // Records the slips of the job just handed over, if it went anywhere; a failure is told in
+    // the status bar and stops nothing.
+    void recordPrinted(std::vector<history::SlipRecord> records);
+    // A slip of the history back into the window: the recipient only, or the whole slip.
+    void putBack(const slip::SlipEntry& entry, bool wholeSlip);
+    // A slip of the history printed again after one question, placed as F11 places it now.
+    void reprintSlip(const history::SlipRecord& record);
     void SpeedButton_F11Click();
     // F9 "プレビュー": the page the next F11 prints, in its own window.
     void SpeedButton_F9Click();
@@ -264,6 +277,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    std::unique_ptr<mivo::HistoryDesk> m_history;
     struct Field {
         QLineEdit* edit;
         int limitBytes; // 0: no limit

@@ -98,6 +98,9 @@ public:
     void BeginDoc(const QString& title);
     void AbortDoc();
     void EndDoc();
+    // Where the job that the last EndDoc finished went; empty when it went nowhere (a save
+    // the user cancelled) or failed.
+    std::optional<mvprn::Delivery> LastDelivery() const { return m_platform->lastDelivery; }
     // Ends the page of the running job and starts its next one.
     void NewPage();
     // What the page is drawn on; only while a job runs (nullptr otherwise).

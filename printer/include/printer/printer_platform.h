@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -116,9 +117,19 @@ public:
 using ListingFetcher =
     std::function<std::unique_ptr<PrinterListing>(const std::atomic<int>& cancelled)>;
 
+// What a finished job became: the queue and the server's job id, or the PDF file written.
+struct Delivery {
+    QString printer;
+    int jobId = 0; // 0 when no print server took it
+    QString file;  // the PDF written, when the destination saves one
+};
+
 class PrinterPlatform {
 public:
     virtual ~PrinterPlatform() = default;
+
+    // Set by submitPdf when it delivered the job; empty after a save the user cancelled.
+    std::optional<Delivery> lastDelivery;
 
     // Every printer in the system's order; throws PrinterSystemError when the print system
     // cannot be asked.

@@ -1,0 +1,35 @@
+#pragma once
+// The window's link to the shipping history of its folder: opened on first use and kept open;
+// a store that cannot be opened is tried again at the next use. Nothing here ever stops a
+// print: failures come back as texts for the status bar.
+#include "history/store.h"
+#include "printer/printer_platform.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace mivo {
+
+class HistoryDesk {
+public:
+    explicit HistoryDesk(QString folder) : m_folder(std::move(folder)) {}
+
+    // nullptr, with the reason in problem, when the history cannot be used now.
+    history::HistoryStore* store(QString* problem = nullptr);
+
+    // Records the slips of one job the printer or the PDF file took. Returns what the status
+    // bar should say: empty when all went well and there is nothing to tell.
+    QString record(std::vector<history::SlipRecord> records, const mvprn::Delivery& delivery);
+
+    // Once: what opening found (a damaged or foreign file set aside).
+    QString takeNotice();
+
+private:
+    QString m_folder;
+    std::unique_ptr<history::HistoryStore> m_store;
+    QString m_notice;
+};
+
+} // namespace mivo

@@ -1,0 +1,252 @@
+// The shipping history in the window: what F11 and CSV取込 record, F6 "履歴" (put back,
+// reprint, tracking numbers, delete) and F7 "住所録"; a history that cannot be written never
+// stops a print.
+#include "window_fixture.h"
+
+#include "app/form_csv_import.h"
+#include "app/form_history.h"
+#include "app/sjis_text.h"
+#include "history/store.h"
+#include "printer/fake_platform.h"
+#include "printer/mv_printers.h"
+#include "test_support/pdf_words.h"
+#include "widgets/fonts.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+using mivo::MessageBox;
+
+namespace {
+
+const QString kOrders = qEnvironmentVariable("MIVO_SOURCE_DIR") +
+                        QStringLiteral("/batch/tests/fixtures/three_orders_sjis.csv");
+
+struct HistoryWindow : StartedWindow {
+    static mvprn::FakePrinterPlatform*& fake() {
+        static mvprn::FakePrinterPlatform* p = nullptr;
+        return p;
+    }
+    static Files install() {
+        auto platform = std::make_unique<mvprn::FakePrinterPlatform>();
+        platform->list = {mvprn::FakePrinter::standard(QStringLiteral("P1"))};
+        fake() = platform.get();
+        nextPrinterPlatform() = std::move(platform);
+        return {};
+    }
+    HistoryWindow() : StartedWindow(install()) {}
+
+    std::unique_ptr<history::HistoryStore> store() const {
+        return history::openSqliteHistory(QFile::encodeName(dir.path()).toStdString());
+    }
+    void fillRecipient(const QString& name, const QString& zip) {
+        w->Edit_Custo1->setText(name);
+        w->Edit_Zip->setText(zip);
+        w->Edit_Add1->setText(QStringLiteral("東京都千代田区丸の内1-1"));
+        w->Edit_tel->setText(QStringLiteral("03-1234-5678"));
+    }
+    void pressF11() {
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true); // 印刷しますか?
+        MessageBox::queueAnswer(true); // a postal code the dictionary disagrees with
+        w->Edit_G1->setFocus();
+        QTest::keyClick(w->Edit_G1, Qt::Key_F11);
+    }
+    template <typename Dialog> Dialog* open(Qt::Key key) {
+        w->Edit_G1->setFocus();
+        QTest::keyClick(w->Edit_G1, key);
+        return w->findChild<Dialog*>();
+    }
+};
+
+QList<mivo::test::PdfWord> words(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("job.pdf")));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    return mivo::test::pdfWords(f.fileName()).words;
+}
+
+} // namespace
+
+class HistoryWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mivo::registerFontSubstitutions(); }
+
+    void f11RecordsTheSlipAsPrintedAndNoRecordsNothing() {
+        HistoryWindow s;
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.w->Edit_G1->setText(QStringLiteral("りんご"));
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(false);
+        MessageBox::queueAnswer(false);
+        QTest::keyClick(s.w->Edit_G1, Qt::Key_F11);
+        QVERIFY(HistoryWindow::fake()->submitted.empty());
+        s.pressF11();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
+
+        const auto records = s.store()->list({});
+        QCOMPARE(int(records.size()), 1);
+        const history::SlipRecord& r = records[0];
+        QCOMPARE(r.source, history::Source::Window);
+        QCOMPARE(QString::fromStdString(r.printer), QStringLiteral("P1"));
+        QCOMPARE(r.jobId, 1);
+        QCOMPARE(mivo::fromSjis(r.slip.Edit_Custo1), QStringLiteral("山田 太郎"));
+        QCOMPARE(mivo::fromSjis(r.slip.Edit_G1), QStringLiteral("りんご"));
+        QCOMPARE(r.slip.Label_dpix, std::string("600"));
+        QVERIFY(r.printedAt > 0);
+    }
+
+    void csvImportRecordsEachOrderWithItsFile() {
+        HistoryWindow s;
+        TForm_CsvImport::setFileChooser([](const QString&) { return kOrders; });
+        QTest::mouseClick(s.w->SpeedButton_F5, Qt::LeftButton);
+        TForm_CsvImport::setFileChooser(nullptr);
+        auto* d = s.w->findChild<TForm_CsvImport*>();
+        QVERIFY(d);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
+        const auto records = s.store()->list({});
+        QCOMPARE(int(records.size()), 2); // the two printable orders, one job
+        for (const history::SlipRecord& r : records) {
+            QCOMPARE(r.source, history::Source::CsvImport);
+            QCOMPARE(QString::fromStdString(r.sourceFile), kOrders);
+            QCOMPARE(r.jobId, 1);
+            QVERIFY(!r.slip.Edit_Custo1.empty());
+        }
+    }
+
+    void reprintPutsTheSameSlipOnThePage() {
+        HistoryWindow s;
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.w->Edit_G1->setText(QStringLiteral("りんご"));
+        s.pressF11();
+        // The window moves on to another slip; the history brings the first one back to paper.
+        s.fillRecipient(QStringLiteral("佐藤 花子"), QStringLiteral("530-0001"));
+        auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
+        QVERIFY(h);
+        QCOMPARE(h->Table_Slips->rowCount(), 1);
+        h->Table_Slips->setCurrentCell(0, 0);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        QTest::mouseClick(h->Button_Reprint, Qt::LeftButton);
+        QCOMPARE(s.questions(),
+                 QStringList{QStringLiteral("山田 太郎 様の送り状を再印刷しますか?")});
+        const auto& jobs = HistoryWindow::fake()->submitted;
+        QCOMPARE(int(jobs.size()), 2);
+        const auto first = words(jobs[0].pdf);
+        const auto again = words(jobs[1].pdf);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(again.size(), first.size());
+        for (int i = 0; i < first.size(); ++i) {
+            QCOMPARE(again[i].text, first[i].text);
+            QCOMPARE(again[i].xMin, first[i].xMin);
+            QCOMPARE(again[i].yMin, first[i].yMin);
+        }
+        QCOMPARE(h->Table_Slips->rowCount(), 2); // the reprint is in the history too
+        QCOMPARE(s.w->Edit_Custo1->text(), QStringLiteral("佐藤 花子")); // the window untouched
+    }
+
+    void putBackRecipientOrWholeSlip() {
+        HistoryWindow s;
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.w->Edit_G1->setText(QStringLiteral("りんご"));
+        s.w->CheckBox_n1->setChecked(true);
+        s.pressF11();
+        s.w->BitBtn_CLSClick();
+        s.w->Edit_G1->setText(QStringLiteral("みかん"));
+        s.w->CheckBox_n1->setChecked(false);
+
+        auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
+        h->Table_Slips->setCurrentCell(0, 0);
+        QTest::mouseClick(h->Button_Recipient, Qt::LeftButton);
+        QCOMPARE(s.w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+        QCOMPARE(s.w->Edit_tel->text(), QStringLiteral("03-1234-5678"));
+        QCOMPARE(s.w->Edit_G1->text(), QStringLiteral("みかん")); // only the recipient
+        QTest::mouseClick(h->Button_Slip, Qt::LeftButton);
+        QCOMPARE(s.w->Edit_G1->text(), QStringLiteral("りんご"));
+        QVERIFY(s.w->CheckBox_n1->isChecked());
+    }
+
+    void trackingNumbersTypedOrScannedAreChecked() {
+        HistoryWindow s;
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.pressF11();
+        s.fillRecipient(QStringLiteral("佐藤 花子"), QStringLiteral("530-0001"));
+        s.pressF11();
+        auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
+        h->Table_Slips->setCurrentCell(0, 0);
+
+        // A wrong check digit is refused with a message and nothing is stored.
+        MessageBox::clearScript();
+        h->Edit_Tracking->setText(QStringLiteral("1234-5678-9012"));
+        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        QCOMPARE(s.questions().size(), 1);
+        QVERIFY(s.questions()[0].contains(QStringLiteral("チェック数字")));
+        QVERIFY(s.store()->withTracking({}).empty());
+
+        // A scanner types the digits and Enter: stored, and on to the next line.
+        h->Edit_Tracking->clear();
+        QTest::keyClicks(h->Edit_Tracking, QStringLiteral("123456789013"));
+        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        QCOMPARE(h->Table_Slips->currentRow(), 1);
+        QTest::keyClicks(h->Edit_Tracking, QStringLiteral("1234-5678-903"));
+        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        const auto tracked = s.store()->withTracking({});
+        QCOMPARE(int(tracked.size()), 2);
+        QCOMPARE(mivo::fromSjis(tracked[1].slip.Edit_Custo1), QStringLiteral("佐藤 花子"));
+        QCOMPARE(tracked[1].tracking, std::string("123456789013"));
+        QCOMPARE(tracked[0].tracking, std::string("12345678903"));
+
+        // Searching finds it by the number; deleting asks first.
+        h->Edit_Search->setText(QStringLiteral("9013"));
+        QCOMPARE(h->Table_Slips->rowCount(), 1);
+        h->Table_Slips->setCurrentCell(0, 0);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        h->Button_DeleteClick();
+        QCOMPARE(h->Table_Slips->rowCount(), 0);
+        QCOMPARE(s.store()->count(), 1);
+    }
+
+    void addressBookFillsTheRecipient() {
+        HistoryWindow s;
+        for (int i = 0; i < 2; ++i) {
+            s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+            s.pressF11();
+        }
+        s.w->BitBtn_CLSClick();
+        auto* book = s.open<mivo::TForm_AddressBook>(Qt::Key_F7);
+        QVERIFY(book);
+        QCOMPARE(book->Table_Recipients->rowCount(), 1);
+        QCOMPARE(book->Table_Recipients->item(0, 5)->text(), QStringLiteral("2"));
+        book->Table_Recipients->setCurrentCell(0, 0);
+        book->Button_UseClick();
+        QCOMPARE(s.w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+        QCOMPARE(s.w->Edit_Zip->text(), QStringLiteral("100-0005"));
+    }
+
+    void aHistoryThatCannotBeWrittenNeverStopsThePrint() {
+        HistoryWindow s;
+        // A directory where the database file should be: it can be neither opened nor set aside.
+        QVERIFY(QDir(s.dir.path()).mkdir(QString::fromLatin1(history::kHistoryFileName)));
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.pressF11();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
+        QVERIFY(s.w->StatusBar1->currentMessage().contains(
+            QStringLiteral("履歴に記録できませんでした")));
+        QCOMPARE(s.questions().size(), 1); // only 印刷しますか?, no box about the history
+    }
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "history_window_test.moc"

@@ -1,0 +1,126 @@
+#pragma once
+// The shipping history: every slip as it was printed, where it came from, its tracking number
+// and a note; and the address book made of its recipients. One interface, so that another
+// back-end can keep the same records with the same schema.
+#include "slip/slip_entry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace history {
+
+// Where a printed slip came from.
+enum class Source { Window, CsvImport, Batch };
+// "window", "csv", "mivo_batch": the names stored and shown by the tools.
+const char* sourceName(Source s);
+std::optional<Source> sourceFromName(const std::string& name);
+
+// Milliseconds since 1970-01-01 UTC.
+using TimeMs = std::int64_t;
+TimeMs nowMs();
+
+struct SlipRecord {
+    std::int64_t id = 0;    // in this store; 0 before it is recorded
+    std::string uid;        // made at the desk when recorded; unique across desks
+    std::string desk;       // the desk that printed it (the host name unless set)
+    TimeMs printedAt = 0;   // when the job was accepted or the PDF written
+    std::string printer;    // UTF-8
+    int jobId = 0;          // the print server's job, 0 when there is none (a PDF file)
+    std::string outputFile; // UTF-8: the PDF written, when there was one
+    Source source = Source::Window;
+    std::string sourceFile;  // UTF-8: the order export, for CSV取込 and mivo_batch
+    std::string orderNumber; // UTF-8, from the order export when it has one
+    slip::SlipEntry slip;    // the whole slip as printed (CP932 texts, like the window's)
+    std::string tracking;    // digits only, empty until given
+    std::string note;        // UTF-8
+};
+
+// The recipient of a slip as the address book keys it: same name, postal code and address
+// (blanks and hyphens aside) are one entry.
+std::string recipientKey(const slip::SlipEntry& slip);
+
+struct Recipient {
+    std::string key;
+    slip::SlipEntry latest; // the recipient fields of the last slip sent there
+    int count = 0;
+    TimeMs lastAt = 0;
+    bool pinned = false;
+    bool hidden = false;
+};
+
+struct Query {
+    std::string text;           // UTF-8; matched against every text of a record, blanks and
+                                // hyphens ignored, full-width letters and digits as half-width
+    std::optional<TimeMs> from; // printedAt >= from
+    std::optional<TimeMs> to;   // printedAt < to
+    int limit = 200;
+    int offset = 0;
+    bool withHidden = false; // address book: list hidden entries too
+};
+
+// A failure of the store, in Japanese, ready for the status bar or standard error.
+class HistoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Another process holds the database longer than the short wait.
+class HistoryBusy : public HistoryError {
+public:
+    using HistoryError::HistoryError;
+};
+
+class HistoryStore {
+public:
+    virtual ~HistoryStore() = default;
+
+    // Records the slips of one job in one transaction: all or none. Fills each record's id,
+    // and uid, desk and printedAt where they are empty.
+    virtual void record(std::vector<SlipRecord>& records) = 0;
+
+    // Newest first.
+    virtual std::vector<SlipRecord> list(const Query& q) = 0;
+    virtual std::optional<SlipRecord> get(std::int64_t id) = 0;
+    // Records that have a tracking number, oldest first.
+    virtual std::vector<SlipRecord> withTracking(const Query& q) = 0;
+    virtual std::int64_t count() = 0;
+
+    // false when there is no such record. The number must pass checkTracking; empty clears it.
+    virtual bool setTracking(std::int64_t id, const std::string& digits) = 0;
+    virtual bool setNote(std::int64_t id, const std::string& note) = 0;
+    virtual bool remove(std::int64_t id) = 0;
+
+    // Pinned entries first, then the most recent.
+    virtual std::vector<Recipient> recipients(const Query& q) = 0;
+    virtual void markRecipient(const std::string& key, bool pinned, bool hidden) = 0;
+};
+
+inline constexpr const char* kHistoryFileName = "mivo_history.sqlite";
+inline constexpr int kSchemaVersion = 1;
+
+struct OpenOptions {
+    std::string desk;     // empty: the host name
+    int busyWaitMs = 300; // how long a lock held by another process is waited for
+};
+
+// What opening found and did, for the status bar.
+struct OpenReport {
+    std::filesystem::path setAside; // a damaged or foreign file renamed to this
+    std::string problem;            // Japanese: why it was set aside
+};
+
+// Opens (creating when missing) <folder>/mivo_history.sqlite. A file that is not a database,
+// is damaged or belongs to another program is renamed with the date and time and a fresh one
+// made; a file of a newer schema is refused (HistoryError), never changed.
+std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& folder,
+                                                const OpenOptions& options = {},
+                                                OpenReport* report = nullptr);
+
+// The host name, the default desk name.
+std::string hostDeskName();
+
+} // namespace history

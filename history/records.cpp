@@ -1,0 +1,166 @@
+// What every back-end shares: names of sources, the search text of a record and the address
+// book's key of a recipient.
+#include "records.h"
+
+#include "platform/codepage.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+
+namespace history {
+
+const char* sourceName(Source s) {
+    switch (s) {
+    case Source::Window:
+        return "window";
+    case Source::CsvImport:
+        return "csv";
+    case Source::Batch:
+        return "mivo_batch";
+    }
+    return "window";
+}
+
+std::optional<Source> sourceFromName(const std::string& name) {
+    for (Source s : {Source::Window, Source::CsvImport, Source::Batch})
+        if (name == sourceName(s))
+            return s;
+    return std::nullopt;
+}
+
+TimeMs nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string hostDeskName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return name;
+}
+
+std::vector<char32_t> decodeUtf8(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        char32_t ch = len == 1 ? b : b & (0x7f >> len);
+        for (int k = 1; k < len; ++k)
+            ch =
+                (ch << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3f);
+        out.push_back(ch);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+namespace {
+
+bool isBlankOrDash(char32_t c) {
+    switch (c) {
+    case U' ':
+    case U'\t':
+    case U'\r':
+    case U'\n':
+    case U'\u3000':
+    case U'-':
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2015':
+    case U'\u2212':
+    case U'\uFF0D':
+    case U'\uFF70': // half-width ｰ, as scanners and old files type it in numbers
+    case U'\u3012': // 〒
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string searchKey(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : decodeUtf8(utf8)) {
+        if (c >= U'\uFF01' && c <= U'\uFF5E')
+            c -= 0xFEE0;
+        if (isBlankOrDash(c))
+            continue;
+        if (c >= U'A' && c <= U'Z')
+            c += 0x20;
+        cp932::appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::vector<std::string> searchTerms(std::string_view utf8) {
+    std::vector<std::string> terms;
+    std::string word;
+    const auto flush = [&] {
+        std::string key = searchKey(word);
+        if (!key.empty())
+            terms.push_back(std::move(key));
+        word.clear();
+    };
+    for (char32_t c : decodeUtf8(utf8)) {
+        if (c == U' ' || c == U'\t' || c == U'\u3000') {
+            flush();
+            continue;
+        }
+        cp932::appendUtf8(word, c);
+    }
+    flush();
+    return terms;
+}
+
+std::string utf8Of(const std::string& sjis) {
+    return cp932::toUtf8Lossy(sjis);
+}
+
+std::string sjisOf(const std::string& utf8) {
+    return cp932::fromUtf8Lossy(utf8, nullptr);
+}
+
+std::string recipientKey(const slip::SlipEntry& s) {
+    std::string key = searchKey(utf8Of(s.Edit_Custo1));
+    key += '\x1f';
+    key += searchKey(utf8Of(s.Edit_Zip));
+    key += '\x1f';
+    key += searchKey(utf8Of(s.Edit_Add1) + utf8Of(s.Edit_Add2));
+    return key;
+}
+
+std::string searchText(const SlipRecord& r) {
+    const slip::SlipEntry& s = r.slip;
+    std::string text;
+    for (const std::string* sjis : {&s.Edit_Custo1, &s.Edit_Zip, &s.Edit_Add1, &s.Edit_Add2,
+                                    &s.Edit_tel, &s.Edit_My, &s.Edit_G1, &s.Edit_G2, &s.Edit_G3}) {
+        text += searchKey(utf8Of(*sjis));
+        text += '\x1f';
+    }
+    // A telephone written with brackets or dots is found by its digits too.
+    for (char c : s.Edit_tel)
+        if (c >= '0' && c <= '9')
+            text += c;
+    text += '\x1f';
+    for (const std::string* utf8 : {&r.orderNumber, &r.tracking, &r.note, &r.printer}) {
+        text += searchKey(*utf8);
+        text += '\x1f';
+    }
+    return text;
+}
+
+} // namespace history

@@ -1,0 +1,25 @@
+#pragma once
+// Helpers every back-end shares (not part of the interface).
+#include "history/store.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace history {
+
+std::vector<char32_t> decodeUtf8(std::string_view s);
+
+// The form in which texts are searched: blanks, hyphens and 〒 dropped, full-width letters and
+// digits half-width, letters lower case. "03-1234-5678" and "０３１２３４" meet as digits.
+std::string searchKey(std::string_view utf8);
+// A query split at blanks, each word as a searchKey; empty words left out.
+std::vector<std::string> searchTerms(std::string_view utf8);
+// Every text of a record as one searchable line.
+std::string searchText(const SlipRecord& r);
+
+// The slip's CP932 texts are kept as UTF-8 in the store.
+std::string utf8Of(const std::string& sjis);
+std::string sjisOf(const std::string& utf8);
+
+} // namespace history
