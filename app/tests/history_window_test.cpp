@@ -117,6 +117,10 @@ private slots:
         QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
         const auto records = s.store()->list({});
         QCOMPARE(int(records.size()), 2); // the two printable orders, one job
+        // Newest first; the two went in one job, so their order is the file's, reversed.
+        QCOMPARE(records[1].orderNumber, std::string("A001"));
+        QCOMPARE(mivo::fromSjis(records[1].slip.Edit_Custo1), QStringLiteral("山田太郎"));
+        QCOMPARE(records[0].orderNumber, std::string("A002"));
         for (const history::SlipRecord& r : records) {
             QCOMPARE(r.source, history::Source::CsvImport);
             QCOMPARE(QString::fromStdString(r.sourceFile), kOrders);

@@ -75,7 +75,10 @@ TEST_F(HistoryTools, BatchRecordsTheRowsItWroteAndTheCliWorksOnThem) {
     }
     store.reset();
 
-    const Outcome json = run(history + "list --json --search 山田");
+    EXPECT_EQ(records[1].orderNumber, "A001");
+    EXPECT_EQ(records[0].orderNumber, "A002");
+
+    const Outcome json = run(history + "list --json --search a001");
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find("\"name\":\"山田太郎\""), std::string::npos) << json.out;
     EXPECT_EQ(json.out.find("鈴木"), std::string::npos);
@@ -109,7 +112,7 @@ TEST_F(HistoryTools, BatchRecordsTheRowsItWroteAndTheCliWorksOnThem) {
         } else {
             text = cp932::toUtf8(text);
         }
-        EXPECT_NE(text.find(",山田太郎,"), std::string::npos) << text;
+        EXPECT_NE(text.find("A001,山田太郎,"), std::string::npos) << text;
         EXPECT_NE(text.find(",ゆうパック,123456789013\r\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("鈴木"), std::string::npos); // no number, not exported
     }
