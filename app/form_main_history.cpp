@@ -113,6 +113,8 @@ void TForm_Main::putBack(const slip::SlipEntry& e, bool wholeSlip) {
 }
 
 void TForm_Main::reprintSlip(const history::SlipRecord& record) {
+    if (!slipTypeInForce())
+        return;
     // The offsets and printer in force belong to the slip type on screen: a slip of another
     // type would land on the wrong boxes.
     if (record.slip.ComboBox_SELIndex != ComboBox_SEL->currentIndex()) {
