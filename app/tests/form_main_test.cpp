@@ -420,10 +420,12 @@ private slots:
         for (int i = 1; i <= 12; ++i) {
             auto* b = static_cast<QPushButton*>(
                 child(run.w.get(), QStringLiteral("SpeedButton_F%1").arg(i)));
-            const bool live = i == 2 || i == 5 || i == 9 || i == 11;
+            const bool live = i == 2 || i == 5 || i == 6 || i == 7 || i == 9 || i == 11;
             QCOMPARE(b->isEnabled(), live);
             QCOMPARE(b->text(), i == 2    ? QStringLiteral("中止")
                                 : i == 5  ? QStringLiteral("CSV取込")
+                                : i == 6  ? QStringLiteral("履歴")
+                                : i == 7  ? QStringLiteral("住所録")
                                 : i == 9  ? QStringLiteral("プレビュー")
                                 : i == 11 ? QStringLiteral("印刷")
                                           : QStringLiteral("F%1").arg(i));
