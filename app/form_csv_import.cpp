@@ -2,6 +2,7 @@
 
 #include "app/sjis_text.h"
 #include "app/user_folders.h"
+#include "batch/headings.h"
 #include "platform/atomic_file.h"
 #include "printer/mv_printers.h"
 #include "slip/print_command.h"

@@ -1,7 +1,7 @@
 // Arbitrary bytes as an order export: read as a table within its bounds, its columns assigned
 // from the headings, every row made a slip, with and without the orderer as sender.
 #include "batch/csv.h"
-#include "batch/mapping.h"
+#include "batch/headings.h"
 #include "batch/slips.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Order rows to slips: addresses over the two lines, and the rows that must not print.
+#include "batch/headings.h"
 #include "batch/slips.h"
 
 #include "platform/codepage.h"

@@ -2,7 +2,7 @@
 // Renders every printable row of an order export as one page of one PDF, through the same
 // renderer the printer gets. Rows that cannot be printed are named on standard error.
 #include "batch/csv.h"
-#include "batch/mapping.h"
+#include "batch/headings.h"
 #include "batch/slips.h"
 #include "history/store.h"
 #include "platform/atomic_file.h"

@@ -1,7 +1,7 @@
 #pragma once
-// Which column of an order export holds which part of a slip: read from what each heading
-// says (whose it is, which field, which part), corrected by the user, and remembered per
-// heading set.
+// Which column of an order export holds which part of a slip: the kinds of column, and the
+// assignments the user corrected, remembered per heading set. What the headings say is read
+// in batch/headings.h.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -66,25 +66,8 @@ bool isOrdererColumn(Column c);
 bool isRecipientColumn(Column c);
 // The recipient's kind of an orderer's column (Zip for SenderZip); others unchanged.
 Column asRecipient(Column c);
-
-// Whose a heading says its column is.
-enum class Role : std::uint8_t { None, Recipient, Orderer };
-Role roleOf(std::string_view heading);
-
-struct Assignment {
-    Mapping mapping;
-    // The file names an orderer (buyer, billing) and no recipient: the orderer's columns were
-    // taken as the recipient's, for a shop that ships to the one who paid.
-    bool buyerIsRecipient = false;
-};
-
-// The assignment read from the headings (UTF-8). A heading is split into whose it is (a
-// recipient word such as お届け先, 送付先, 配送先, Ship, recipient, or an orderer word such as
-// 注文者, 購入者, ご依頼主, Bill, buyer; as prefix, suffix or bracketed qualifier), its field,
-// and its part (1/2/3, 姓/名). Reading columns (フリガナ, カナ) are never a name. When both an
-// orderer and a recipient block exist the recipient's fills the slip.
-Assignment assign(const std::vector<std::string>& header);
-Mapping recognise(const std::vector<std::string>& header);
+// The orderer's kind of a recipient's column (SenderZip for Zip); others unchanged.
+Column asOrderer(Column c);
 
 // The mappings the user corrected, one per heading set (the same headings in any order), in a
 // small profile file beside the program's other files. Written atomically, so a crash never
@@ -109,7 +92,7 @@ private:
 std::string describeMapping(const std::vector<std::string>& header, const Mapping& mapping,
                             bool buyerIsRecipient, bool remembered);
 
-// The remembered mapping, or the recognised one.
+// The remembered mapping, or the recognised one (batch/headings.h).
 Mapping mappingFor(const MappingMemory& memory, const std::vector<std::string>& header);
 
 } // namespace batch
