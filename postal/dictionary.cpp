@@ -3,51 +3,14 @@
 #include "postal/postal.h"
 
 #include "platform/codepage.h"
+#include "text/text_ops.h"
 
 #include <algorithm>
 
 namespace postal {
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
 
 std::optional<std::string> normalizeCode(std::string_view sjis) {
-    // Half-width form of the characters a typed code holds; anything else refuses the code.
-    std::string digits;
-    bool hyphenSeen = false;
-    std::string_view s = trimBlanks(sjis);
-    static const std::string postMark = cp932::fromUtf8("〒");
-    if (s.starts_with(postMark))
-        s = trimLeft(s.substr(postMark.size()));
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        if (cp932::charLength(s, i) == 1) {
-            ++i;
-            if (isDigit(static_cast<char>(b0)))
-                digits += static_cast<char>(b0);
-            else if (b0 == '-' && digits.size() == 3 && !hyphenSeen)
-                hyphenSeen = true;
-            else
-                return std::nullopt;
-            continue;
-        }
-        const auto b1 = static_cast<unsigned char>(s[i + 1]);
-        i += 2;
-        if (b0 == 0x82 && b1 >= 0x4F && b1 <= 0x58) // "０" … "９"
-            digits += static_cast<char>('0' + (b1 - 0x4F));
-        else if (b0 == 0x81 && (b1 == 0x7C || b1 == 0x5D || b1 == 0x5B) && digits.size() == 3 &&
-                 !hyphenSeen) // "－" "‐" "ー"
-            hyphenSeen = true;
-        else
-            return std::nullopt;
-    }
-    if (digits.size() != 7)
-        return std::nullopt;
-    return digits;
+    return text::PostalCodeDigits(sjis);
 }
 
 std::string formatCode(std::string_view digits) {

@@ -211,9 +211,11 @@ std::optional<std::string> PostalCodeDigits(std::string_view text) {
             digits += ch[0];
             continue;
         }
-        const bool blank = ch == " ";
-        // "-" (also "－"), "ｰ" (the long vowel mark typed for a hyphen), "‐" and "―"
-        const bool hyphen = ch == "-" || ch == "\xB0" || ch == "\x81\x5D" || ch == "\x81\x5C";
+        const bool blank = ch == " " || ch == "\t";
+        // "-" (also "－"), "ｰ" (also "ー", the long vowel mark typed for a hyphen), "‐", "―"
+        // and the rule "─" an input method offers for it
+        const bool hyphen =
+            ch == "-" || ch == "\xB0" || ch == "\x81\x5D" || ch == "\x81\x5C" || ch == "\x84\x9F";
         const bool postMark = ch == "\x81\xA7" && digits.empty(); // "〒"
         if (!blank && !hyphen && !postMark)
             return std::nullopt;

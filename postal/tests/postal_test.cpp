@@ -27,15 +27,25 @@ std::vector<std::string> addressesOf(const char* code) {
     return out;
 }
 
+// The forms the slip prints as a code are the forms looked up and checked.
 TEST(PostalCode, TypedFormsAreNormalised) {
     const struct {
         const char* typed;
         const char* digits; // nullptr: no code
     } cases[] = {
-        {"1000005", "1000005"},    {"100-0005", "1000005"},    {"１００－０００５", "1000005"},
-        {"〒100-0005", "1000005"}, {" 100-0005　", "1000005"}, {"100ー0005", "1000005"},
-        {"100-000", nullptr},      {"1000-005", nullptr},      {"10000055", nullptr},
-        {"100--0005", nullptr},    {"abc", nullptr},           {"", nullptr},
+        {"1000005", "1000005"},
+        {"100-0005", "1000005"},
+        {"１００－０００５", "1000005"},
+        {"〒100-0005", "1000005"},
+        {" 100-0005　", "1000005"},
+        {"100ー0005", "1000005"},
+        {"100 0005", "1000005"},
+        {"1000-005", "1000005"},
+        {"100--0005", "1000005"},
+        {"100-000", nullptr},
+        {"10000055", nullptr},
+        {"abc", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         const auto got = postal::normalizeCode(fromUtf8(c.typed));

@@ -147,3 +147,51 @@ TEST(CharCount, CountsUtf16Units) {
     EXPECT_EQ(CharCount(sj("山田 ﾀﾛｳ")), 6);
     EXPECT_EQ(CharCount(""), 0);
 }
+
+TEST(PostalCodeDigits, Table) {
+    struct Case {
+        const char* typed;
+        const char* digits; // nullptr: no postal code
+    } cases[] = {
+        {"100-0005", "1000005"},
+        {"1000005", "1000005"},
+        {"100 0005", "1000005"},
+        {"〒100-0005", "1000005"},
+        {"〒 1000005", "1000005"},
+        {"１００－０００５", "1000005"},
+        {"１００　０００５", "1000005"},
+        {" 100-0005　", "1000005"},
+        {"100-0005\t", "1000005"},
+        // Every mark typed for the hyphen.
+        {"100ー0005", "1000005"},
+        {"100ｰ0005", "1000005"},
+        {"100‐0005", "1000005"},
+        {"100―0005", "1000005"},
+        {"100─0005", "1000005"},
+        // Seven digits stay seven digits wherever the marks stand: all of them are printed.
+        {"1000-005", "1000005"},
+        {"100--0005", "1000005"},
+        // Not seven digits, or something that is no mark of a code.
+        {"100-000", nullptr},
+        {"10000055", nullptr},
+        {"123-45678", nullptr},
+        {"100-0005〒", nullptr},
+        {"100-0005 東京都", nullptr},
+        {"１２３－４５６Ａ", nullptr},
+        {"100.0005", nullptr},
+        {"100~0005", nullptr},
+        {"", nullptr},
+        {"〒", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = PostalCodeDigits(sj(c.typed));
+        if (c.digits) {
+            EXPECT_EQ(got, std::optional<std::string>(c.digits)) << c.typed;
+            EXPECT_EQ(PostalCodeForBoxes(sj(c.typed)),
+                      std::string(c.digits, 3) + "-" + std::string(c.digits + 3))
+                << c.typed;
+        } else {
+            EXPECT_FALSE(got) << c.typed;
+        }
+    }
+}

@@ -13,8 +13,9 @@
 
 namespace postal {
 
-// The seven digits of a code as typed: with or without the hyphen after the third digit,
-// full- or half-width, with a leading "〒" and blanks. Nothing when it is not such a code.
+// The seven digits of a code as typed, by the rule the slip's boxes follow
+// (text::PostalCodeDigits): full- or half-width digits, hyphen marks, blanks and a leading "〒".
+// Nothing when it is not such a code.
 std::optional<std::string> normalizeCode(std::string_view sjis);
 // "123-4567" from seven digits.
 std::string formatCode(std::string_view digits);

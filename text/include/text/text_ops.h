@@ -41,7 +41,8 @@ int CharCount(std::string_view text);
 // The seven half-width digits of a postal code typed in any of its usual forms: "123-4567",
 // "1234567", "123 4567", "〒123-4567", full-width digits, a long vowel mark or dash for the hyphen.
 // The text may hold only digits, blanks, hyphen marks and a leading "〒"; nullopt unless it holds
-// exactly seven digits, so that no digit is ever invented or dropped.
+// exactly seven digits, so that no digit is ever invented or dropped. The one rule for a postal
+// code: the slip's boxes, the postal lookup and the check before printing all read it.
 std::optional<std::string> PostalCodeDigits(std::string_view text);
 
 // "123-4567" for a text PostalCodeDigits reads; otherwise the text's half-width form, so that a
