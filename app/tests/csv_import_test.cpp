@@ -52,30 +52,9 @@ QString writeOrders(const StartedWindow& s, const QString& name, const QString& 
     return path;
 }
 
-// The words of the job's pages.
-QList<mivo::test::PdfWords> jobPages(const QByteArray& pdf) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("job.pdf")));
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(pdf);
-    f.close();
-    return mivo::test::pdfPages(f.fileName());
-}
-
 bool pageSays(const mivo::test::PdfWords& page, const QString& text) {
     return std::any_of(page.words.begin(), page.words.end(),
                        [&](const auto& w) { return w.text.contains(text); });
-}
-
-int pageCount(const QByteArray& pdf) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("job.pdf")));
-    if (!f.open(QIODevice::WriteOnly))
-        return -1;
-    f.write(pdf);
-    f.close();
-    return int(mivo::test::pdfPages(f.fileName()).size());
 }
 
 } // namespace
@@ -135,7 +114,7 @@ private slots:
         QCOMPARE(s.questions(), QStringList{QStringLiteral("2 件の送り状を印刷しますか?")});
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
         QCOMPARE(ImportWindow::fake()->submitted[0].title, QStringLiteral("mivo_DUZIDOR  "));
-        QCOMPARE(pageCount(ImportWindow::fake()->submitted[0].pdf), 2);
+        QCOMPARE(int(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf).size()), 2);
         for (int r : {0, 1}) {
             QVERIFY(d->isPrinted(r));
             QVERIFY(!d->isChecked(r)); // a second 印刷 does not print them twice
@@ -210,7 +189,7 @@ private slots:
         mivo::MessageBox::queueAnswer(true);
         d->Button_PrintClick();
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
-        const auto pages = jobPages(ImportWindow::fake()->submitted[0].pdf);
+        const auto pages = mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf);
         QCOMPARE(pages.size(), 1);
         QVERIFY(pageSays(pages[0], QStringLiteral("髙橋")));
         QVERIFY(!pageSays(pages[0], QStringLiteral("鈴木")));
@@ -220,7 +199,7 @@ private slots:
         mivo::MessageBox::queueAnswer(true);
         d->Button_PrintClick();
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 2);
-        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[1].pdf).value(0),
+        QVERIFY(pageSays(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[1].pdf).value(0),
                          QStringLiteral("佐藤")));
     }
 
@@ -242,7 +221,7 @@ private slots:
         mivo::MessageBox::queueAnswer(true);
         d->Button_PrintClick();
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
-        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[0].pdf).value(0),
+        QVERIFY(pageSays(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf).value(0),
                          QStringLiteral("山田")));
     }
 
@@ -309,7 +288,7 @@ private slots:
         mivo::MessageBox::queueAnswer(true);
         d->Button_PrintClick();
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
-        QVERIFY(pageSays(jobPages(ImportWindow::fake()->submitted[0].pdf).value(0),
+        QVERIFY(pageSays(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf).value(0),
                          QStringLiteral("○")));
     }
 };

@@ -63,16 +63,6 @@ struct HistoryWindow : StartedWindow {
     }
 };
 
-QList<mivo::test::PdfWord> words(const QByteArray& pdf) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("job.pdf")));
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(pdf);
-    f.close();
-    return mivo::test::pdfWords(f.fileName()).words;
-}
-
 } // namespace
 
 class HistoryWindowTest : public QObject {
@@ -147,8 +137,8 @@ private slots:
                  QStringList{QStringLiteral("山田 太郎 様の送り状を再印刷しますか?")});
         const auto& jobs = HistoryWindow::fake()->submitted;
         QCOMPARE(int(jobs.size()), 2);
-        const auto first = words(jobs[0].pdf);
-        const auto again = words(jobs[1].pdf);
+        const auto first = mivo::test::pdfPagesOf(jobs[0].pdf).value(0).words;
+        const auto again = mivo::test::pdfPagesOf(jobs[1].pdf).value(0).words;
         QVERIFY(!first.isEmpty());
         QCOMPARE(again.size(), first.size());
         for (int i = 0; i < first.size(); ++i) {

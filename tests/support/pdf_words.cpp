@@ -1,7 +1,9 @@
 #include "test_support/pdf_words.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,15 @@ QList<PdfWords> pdfPages(const QString& pdfPath) {
         at = next;
     }
     return pages;
+}
+
+QList<PdfWords> pdfPagesOf(const QByteArray& pdf) {
+    const QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("job.pdf")));
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        return {};
+    f.close();
+    return pdfPages(f.fileName());
 }
 
 QString misplacement(const QList<PdfWord>& words, const QString& text, double x, double y,

@@ -1,6 +1,7 @@
 #pragma once
 // Where the words of a PDF stand, as pdftotext -bbox reads them: tests check a slip by the
 // position of its texts on the finished page.
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -26,6 +27,8 @@ PdfWords pdfWords(const QString& pdfPath);
 
 // The same for every page, in page order; empty when pdftotext cannot read the file.
 QList<PdfWords> pdfPages(const QString& pdfPath);
+// The same for a PDF at hand, such as a print job's bytes.
+QList<PdfWords> pdfPagesOf(const QByteArray& pdf);
 
 // Empty when a word that starts text lies within tolerance points of (x, y) across and down,
 // else a message saying how far the nearest one is. pdftotext may split a Japanese line into
