@@ -171,7 +171,8 @@ AtomicFile::AtomicFile(const std::filesystem::path& path) : m_path(path) {
     m_temporary = (dir / ("." + m_target.filename().string() + std::string(kTempMarker) +
                           std::string(kTempRandom, 'X')))
                       .string();
-    m_fd = ::mkstemp(m_temporary.data());
+    // Not inherited by a program started meanwhile (a print command) from another thread.
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw writeError(path, describeSystemError(errno));
     if (existed && ::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
@@ -201,11 +202,15 @@ void AtomicFile::write(std::string_view data) {
         fail(errno);
 }
 
-void AtomicFile::commit() {
+void AtomicFile::sync() {
     if (m_fd < 0)
         throw writeError(m_path, describeSystemError(EBADF));
     if (::fsync(m_fd) != 0)
         fail(errno);
+}
+
+void AtomicFile::commit() {
+    sync();
     const int fd = m_fd;
     m_fd = -1;
     int err = 0;

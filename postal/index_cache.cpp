@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -76,8 +76,9 @@ struct WriteGuard {
     std::filesystem::path temporary;
 };
 
-// Leftovers of builds cut short (a temporary file older than an hour: no build takes that
-// long) and indexes of the same files with another content or version.
+// Leftovers of builds cut short (a temporary file of an index of these files older than an
+// hour: no build takes that long; the atomic file removes its own file's after a minute) and
+// indexes of the same files with another content or version.
 void removeStale(const std::filesystem::path& folder, const Sources& s) {
     std::error_code ec;
     const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
@@ -90,34 +91,38 @@ void removeStale(const std::filesystem::path& folder, const Sources& s) {
     }
 }
 
-// Writes the image as the folder's index of the files, in one step (a temporary file renamed
-// over the name), so that another instance reads the old file, the new one or none. Returns
-// the path, or nothing when the folder cannot take it or the build was abandoned.
+// Writes the image as the folder's index of the files through an atomic file (a temporary file
+// renamed over the name), so that another instance, which may have the old index mapped, reads
+// the old file, the new one or none. Unlike the other files, a build is abandoned at the
+// program's end by another thread, which must remove the temporary file at once rather than wait
+// for this write: the guard holds the temporary's path, and the rename is made under its lock.
+// Returns the path, or nothing when the folder cannot take it or the build was abandoned.
 std::optional<std::filesystem::path> writeIndex(const std::filesystem::path& folder,
                                                 const Sources& s, std::string_view image,
                                                 WriteGuard& guard) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::string temporary = (folder / ("." + s.prefix + "XXXXXX")).string();
-    int fd;
-    {
-        const std::lock_guard lock(guard.mutex);
-        if (guard.abandoned)
-            return std::nullopt;
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        guard.temporary = temporary;
-    }
-    const bool written = mivo::writeAll(fd, image) && ::fdatasync(fd) == 0;
-    ::close(fd);
     const std::filesystem::path target = folder / s.fileName;
-    const std::lock_guard lock(guard.mutex);
-    if (guard.temporary.empty()) // abandoned, and removed by the one who abandoned it
-        return std::nullopt;
-    guard.temporary.clear();
-    if (!written || guard.abandoned || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        std::optional<mivo::AtomicFile> file;
+        {
+            const std::lock_guard lock(guard.mutex);
+            if (guard.abandoned)
+                return std::nullopt;
+            file.emplace(target);
+            guard.temporary = file->temporaryPath();
+        }
+        file->write(image);
+        file->sync(); // the slow part, outside the lock
+        const std::lock_guard lock(guard.mutex);
+        if (guard.temporary.empty()) // abandoned, and removed by the one who abandoned it
+            return std::nullopt;
+        guard.temporary.clear();
+        file->commit();
+    } catch (const mivo::FileError&) {
+        // The atomic file removed its temporary; the index is held in memory instead.
+        const std::lock_guard lock(guard.mutex);
+        guard.temporary.clear();
         return std::nullopt;
     }
     removeStale(folder, s);

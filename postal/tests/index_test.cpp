@@ -200,6 +200,19 @@ TEST(PostalIndex, RecordsPointingOutsideAreNeverFollowed) {
     EXPECT_TRUE(d->reverse(fromUtf8("大阪府大阪市北区")).codes.empty());
 }
 
+TEST(PostalIndex, ATemporaryFileLeftByAKilledBuildIsRemovedByTheNextWrite) {
+    Cache c;
+    ASSERT_NE(c.open(), nullptr);
+    const fs::path index = indexIn(c.folder);
+    ASSERT_FALSE(index.empty());
+    fs::remove(index);
+    const fs::path left = c.folder / ("." + index.filename().string() + ".mivo-tmp.a1B2c3");
+    writeAll(left, "half an index");
+    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    ASSERT_NE(c.open(), nullptr);
+    EXPECT_EQ(namesIn(c.folder), std::vector<std::string>{index.filename().string()});
+}
+
 TEST(PostalIndex, ANewerDictionaryIsIndexedAgain) {
     Cache c;
     const fs::path towns = c.dir.path() / "towns.zipcode";

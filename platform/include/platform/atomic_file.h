@@ -53,7 +53,13 @@ public:
     ~AtomicFile();
 
     void write(std::string_view data);
+    // Puts what was written on disk now, so that commit() only renames.
+    void sync();
     void commit();
+
+    // The temporary file, for a writer whose work another thread may abandon and clean up at
+    // once (the program ending while a worker writes).
+    const std::string& temporaryPath() const { return m_temporary; }
 
 private:
     void fail(int err);
