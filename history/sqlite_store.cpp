@@ -1,6 +1,7 @@
 // The history in one SQLite file in the program's folder, in WAL mode: a slip is recorded in
 // one transaction, so a process killed at any moment leaves the file as before or after it.
 #include "records.h"
+#include "schema.h"
 #include "sqlite_db.h"
 
 #include <chrono>
@@ -8,126 +9,15 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <random>
+#include <set>
 #include <system_error>
+#include <variant>
 
 namespace history {
 namespace {
 
 // PRAGMA application_id: "mivo". A database with other tables and another id is not ours.
 constexpr std::int64_t kApplicationId = 0x6D69766F;
-
-// Schema steps, version n+1 made by kMigrations[n]. Only text, integer and one primary key, so
-// that another database server can hold the same tables.
-const char* const kMigrations[] = {
-    R"(CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-       CREATE TABLE slips(
-         id INTEGER PRIMARY KEY,
-         uid TEXT NOT NULL UNIQUE,
-         desk TEXT NOT NULL,
-         printed_at INTEGER NOT NULL,
-         printer TEXT NOT NULL,
-         job_id INTEGER NOT NULL,
-         output_file TEXT NOT NULL,
-         source TEXT NOT NULL,
-         source_file TEXT NOT NULL,
-         order_number TEXT NOT NULL,
-         slip_type TEXT NOT NULL,
-         slip_type_index INTEGER NOT NULL,
-         zip TEXT NOT NULL, add1 TEXT NOT NULL, add2 TEXT NOT NULL,
-         name TEXT NOT NULL, tel TEXT NOT NULL,
-         sender_zip TEXT NOT NULL, sender_add1 TEXT NOT NULL, sender_add2 TEXT NOT NULL,
-         sender_name TEXT NOT NULL, sender_tel TEXT NOT NULL, sender_printed INTEGER NOT NULL,
-         goods1 TEXT NOT NULL, goods2 TEXT NOT NULL, goods3 TEXT NOT NULL,
-         slip_date TEXT NOT NULL, slip_date_printed INTEGER NOT NULL,
-         delivery_month TEXT NOT NULL, delivery_day TEXT NOT NULL,
-         time_slots TEXT NOT NULL,
-         notice_wanted INTEGER NOT NULL, notice_not_wanted INTEGER NOT NULL,
-         font_size INTEGER NOT NULL,
-         offset_top TEXT NOT NULL, offset_left TEXT NOT NULL,
-         dpix TEXT NOT NULL, dpiy TEXT NOT NULL,
-         tracking TEXT NOT NULL DEFAULT '',
-         note TEXT NOT NULL DEFAULT '',
-         recipient_key TEXT NOT NULL,
-         search_text TEXT NOT NULL);
-       CREATE INDEX slips_time ON slips(printed_at, search_text);
-       CREATE INDEX slips_recipient ON slips(recipient_key, printed_at);
-       CREATE TABLE recipient_marks(
-         recipient_key TEXT PRIMARY KEY,
-         pinned INTEGER NOT NULL,
-         hidden INTEGER NOT NULL);)",
-};
-static_assert(std::size(kMigrations) == kSchemaVersion);
-
-constexpr const char* kColumns =
-    "id, uid, desk, printed_at, printer, job_id, output_file, source, source_file, "
-    "order_number, slip_type, slip_type_index, zip, add1, add2, name, tel, sender_zip, "
-    "sender_add1, sender_add2, sender_name, sender_tel, sender_printed, goods1, goods2, goods3, "
-    "slip_date, slip_date_printed, delivery_month, delivery_day, time_slots, notice_wanted, "
-    "notice_not_wanted, font_size, offset_top, offset_left, dpix, dpiy, tracking, note";
-constexpr int kColumnCount = 40;
-
-struct Slot {
-    const char* name;
-    bool slip::SlipEntry::*box;
-};
-constexpr Slot kSlots[] = {
-    {"t1", &slip::SlipEntry::CheckBox_t1},   {"t2", &slip::SlipEntry::CheckBox_t2},
-    {"t3", &slip::SlipEntry::CheckBox_t3},   {"t4", &slip::SlipEntry::CheckBox_t4},
-    {"t5", &slip::SlipEntry::CheckBox_t5},   {"t6", &slip::SlipEntry::CheckBox_t6},
-    {"t71", &slip::SlipEntry::CheckBox_t71}, {"t72", &slip::SlipEntry::CheckBox_t72},
-    {"t73", &slip::SlipEntry::CheckBox_t73}, {"t74", &slip::SlipEntry::CheckBox_t74},
-    {"t75", &slip::SlipEntry::CheckBox_t75}, {"t76", &slip::SlipEntry::CheckBox_t76},
-    {"t77", &slip::SlipEntry::CheckBox_t77},
-};
-
-std::string timeSlots(const slip::SlipEntry& s) {
-    std::string out;
-    for (const Slot& slot : kSlots)
-        if (s.*slot.box)
-            out += (out.empty() ? "" : " ") + std::string(slot.name);
-    return out;
-}
-
-void setTimeSlots(slip::SlipEntry& s, const std::string& text) {
-    for (const Slot& slot : kSlots) {
-        const std::string name = slot.name;
-        std::size_t at = 0;
-        bool found = false;
-        while (!found && (at = text.find(name, at)) != std::string::npos) {
-            const std::size_t end = at + name.size();
-            found = (at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ');
-            at = end;
-        }
-        s.*slot.box = found;
-    }
-}
-
-std::string dateText(const std::chrono::year_month_day& d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
-}
-
-std::chrono::year_month_day parseDate(const std::string& text) {
-    int y = 2000;
-    unsigned m = 1, d = 1;
-    if (std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d) != 3)
-        return std::chrono::year{2000} / 1 / 1;
-    return std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
-}
-
-std::string makeUid() {
-    thread_local std::mt19937_64 random{[] {
-        std::random_device device;
-        return (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(nowMs());
-    }()};
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(random()));
-    return buf;
-}
 
 std::string stamp() {
     const std::time_t t = std::time(nullptr);
@@ -180,6 +70,20 @@ public:
 };
 
 class SqliteHistoryStore final : public HistoryStore {
+    // The claim is the write transaction: one desk's file has one writer at a time.
+    class Claim final : public OrderClaim {
+    public:
+        explicit Claim(SqliteHistoryStore& store) : m_store(store), m_tx(store.m_db) {}
+        void record(std::vector<SlipRecord>& records) override {
+            m_store.insert(records);
+            m_tx.commit();
+        }
+
+    private:
+        SqliteHistoryStore& m_store;
+        sql::Transaction m_tx;
+    };
+
 public:
     SqliteHistoryStore(const std::filesystem::path& file, const OpenOptions& options)
         : m_desk(options.desk.empty() ? hostDeskName() : options.desk) {
@@ -208,9 +112,21 @@ public:
 
     void record(std::vector<SlipRecord>& records) override {
         sql::Transaction tx(m_db);
+        insert(records);
+        tx.commit();
+    }
+
+    // Inserts the slips and their orders' claims in the open transaction.
+    void insert(std::vector<SlipRecord>& records) {
         sql::Statement insert(m_db, std::string("INSERT INTO slips(") + kColumns +
                                         ", recipient_key, search_text) VALUES(NULL" +
-                                        repeat(",?", kColumnCount + 1) + ")");
+                                        repeat(",?", kInsertCount) + ")");
+        // The first desk keeps the order; a claim taken before printing gets its slip.
+        sql::Statement claim(
+            m_db, "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
+                  "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(shop, order_number) DO UPDATE SET "
+                  "slip_uid = excluded.slip_uid, printed_at = excluded.printed_at "
+                  "WHERE order_claims.slip_uid = '' AND order_claims.desk = excluded.desk");
         std::vector<SlipRecord> filled = records;
         for (SlipRecord& r : filled) {
             if (r.uid.empty())
@@ -223,9 +139,47 @@ public:
             insert.step();
             r.id = sqlite3_last_insert_rowid(m_db);
             insert.reset();
+            if (!r.shop.empty() && !r.orderNumber.empty()) {
+                claim.bind(1, r.shop).bind(2, r.orderNumber).bind(3, r.desk);
+                claim.bind(4, r.printedAt).bind(5, r.uid);
+                claim.step();
+                claim.reset();
+            }
         }
-        tx.commit();
         records = std::move(filled);
+    }
+
+    std::vector<PrintedOrder> printedOrders(const std::string& shop,
+                                            const std::vector<std::string>& numbers) override {
+        sql::Statement st(m_db, "SELECT desk, printed_at FROM order_claims "
+                                "WHERE shop = ?1 AND order_number = ?2");
+        std::vector<PrintedOrder> out;
+        for (const std::string& n : std::set<std::string>(numbers.begin(), numbers.end())) {
+            st.bind(1, shop).bind(2, n);
+            if (st.step())
+                out.push_back({n, st.text(0), st.integer(1)});
+            st.reset();
+        }
+        return out;
+    }
+
+    std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
+                                            const std::vector<std::string>& numbers) override {
+        auto claim = std::make_unique<Claim>(*this);
+        claim->taken = printedOrders(shop, numbers);
+        std::set<std::string> taken;
+        for (const PrintedOrder& p : claim->taken)
+            taken.insert(p.orderNumber);
+        sql::Statement st(m_db, "INSERT INTO order_claims(shop, order_number, desk, printed_at, "
+                                "slip_uid) VALUES(?1, ?2, ?3, ?4, '') ON CONFLICT DO NOTHING");
+        for (const std::string& n : numbers) {
+            if (n.empty() || taken.count(n))
+                continue;
+            st.bind(1, shop).bind(2, n).bind(3, m_desk).bind(4, nowMs());
+            st.step();
+            st.reset();
+        }
+        return claim;
     }
 
     std::vector<SlipRecord> list(const Query& q) override {
@@ -365,7 +319,7 @@ private:
                 return;
         }
         for (int v = from; v < kSchemaVersion; ++v)
-            sql::exec(m_db, kMigrations[v]);
+            sql::exec(m_db, migration(v, Dialect::Sqlite).c_str());
         sql::exec(m_db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
         sql::Statement st(m_db, "INSERT INTO meta(key, value) VALUES('schema_version', ?1) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -375,82 +329,18 @@ private:
     }
 
     static void bindRecord(sql::Statement& st, const SlipRecord& r) {
-        const slip::SlipEntry& s = r.slip;
         int i = 0;
-        const auto put = [&](const auto& value) { st.bind(++i, value); };
-        const auto flag = [&](bool value) { st.bind(++i, value ? 1 : 0); };
-        put(r.uid);
-        put(r.desk);
-        put(r.printedAt);
-        put(r.printer);
-        put(r.jobId);
-        put(r.outputFile);
-        put(std::string_view(sourceName(r.source)));
-        put(r.sourceFile);
-        put(r.orderNumber);
-        put(utf8Of(s.ComboBox_SEL));
-        put(s.ComboBox_SELIndex);
-        for (const std::string* t :
-             {&s.Edit_Zip, &s.Edit_Add1, &s.Edit_Add2, &s.Edit_Custo1, &s.Edit_tel, &s.Edit_MyZip,
-              &s.Edit_MyADD1, &s.Edit_MyADD2, &s.Edit_My, &s.Edit_MyTEL})
-            put(utf8Of(*t));
-        flag(s.CheckBox_My);
-        for (const std::string* t : {&s.Edit_G1, &s.Edit_G2, &s.Edit_G3})
-            put(utf8Of(*t));
-        put(dateText(s.DateTimePicker_1));
-        flag(s.CheckBox_Date_1);
-        put(utf8Of(s.Edit_de_date1));
-        put(utf8Of(s.Edit_de_date2));
-        put(timeSlots(s));
-        flag(s.CheckBox_n1);
-        flag(s.CheckBox_n2);
-        put(s.ComboBox_FontSize);
-        for (const std::string* t :
-             {&s.Label_Prn_Top, &s.Label_Prn_Left, &s.Label_dpix, &s.Label_dpiy})
-            put(utf8Of(*t));
-        put(r.tracking);
-        put(r.note);
-        put(recipientKey(s));
-        put(searchText(r));
+        for (const Cell& cell : recordCells(r))
+            std::visit([&](const auto& value) { st.bind(++i, value); }, cell);
     }
 
-    static SlipRecord readRecord(const sql::Statement& st) {
-        SlipRecord r;
-        slip::SlipEntry& s = r.slip;
-        int i = 0;
-        r.id = st.integer(i++);
-        r.uid = st.text(i++);
-        r.desk = st.text(i++);
-        r.printedAt = st.integer(i++);
-        r.printer = st.text(i++);
-        r.jobId = static_cast<int>(st.integer(i++));
-        r.outputFile = st.text(i++);
-        r.source = sourceFromName(st.text(i++)).value_or(Source::Window);
-        r.sourceFile = st.text(i++);
-        r.orderNumber = st.text(i++);
-        s.ComboBox_SEL = sjisOf(st.text(i++));
-        s.ComboBox_SELIndex = static_cast<int>(st.integer(i++));
-        for (std::string* t :
-             {&s.Edit_Zip, &s.Edit_Add1, &s.Edit_Add2, &s.Edit_Custo1, &s.Edit_tel, &s.Edit_MyZip,
-              &s.Edit_MyADD1, &s.Edit_MyADD2, &s.Edit_My, &s.Edit_MyTEL})
-            *t = sjisOf(st.text(i++));
-        s.CheckBox_My = st.integer(i++) != 0;
-        for (std::string* t : {&s.Edit_G1, &s.Edit_G2, &s.Edit_G3})
-            *t = sjisOf(st.text(i++));
-        s.DateTimePicker_1 = parseDate(st.text(i++));
-        s.CheckBox_Date_1 = st.integer(i++) != 0;
-        s.Edit_de_date1 = sjisOf(st.text(i++));
-        s.Edit_de_date2 = sjisOf(st.text(i++));
-        setTimeSlots(s, st.text(i++));
-        s.CheckBox_n1 = st.integer(i++) != 0;
-        s.CheckBox_n2 = st.integer(i++) != 0;
-        s.ComboBox_FontSize = static_cast<int>(st.integer(i++));
-        for (std::string* t : {&s.Label_Prn_Top, &s.Label_Prn_Left, &s.Label_dpix, &s.Label_dpiy})
-            *t = sjisOf(st.text(i++));
-        r.tracking = st.text(i++);
-        r.note = st.text(i++);
-        return r;
-    }
+    struct Row final : RowReader {
+        explicit Row(const sql::Statement& st) : st(st) {}
+        std::string text(int col) const override { return st.text(col); }
+        std::int64_t integer(int col) const override { return st.integer(col); }
+        const sql::Statement& st;
+    };
+    static SlipRecord readRecord(const sql::Statement& st) { return history::readRecord(Row(st)); }
 
     std::vector<SlipRecord> select(const Query& q, const char* order, bool trackingOnly) {
         std::string sqlText = std::string("SELECT ") + kColumns + " FROM slips WHERE 1";

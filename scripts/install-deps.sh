@@ -14,6 +14,7 @@ packages=(
     cups-ipp-utils
     clang clang-format libclang-rt-14-dev
     skkdic-extra qt6-translations-l10n
+    postgresql libpq-dev
     xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc
     dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
 )

@@ -14,12 +14,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mivo_history [--folder DIR] list [--json] [--from DATE] [--to DATE] [--search TEXT]\n"
+    "usage: mivo_history [--folder DIR] [--history-url URL] COMMAND …\n"
+    "       mivo_history [--folder DIR] list [--json] [--from DATE] [--to DATE] [--search TEXT]\n"
     "                                         [--limit N]\n"
     "       mivo_history [--folder DIR] recipients [--json] [--search TEXT]\n"
     "       mivo_history [--folder DIR] set-tracking ID NUMBER\n"
     "       mivo_history [--folder DIR] export --tracking OUT.csv [--from DATE] [--to DATE]\n"
     "                                         [--encoding sjis|utf8]\n"
+    "  --history-url postgresql://USER@HOST:PORT/DB  the shared history on that server instead\n"
+    "              of the one the folder's mivo_history.ini names (or its own file)\n"
     "  DATE is YYYY-MM-DD or YYYY/MM/DD, local time; --to includes that day.\n"
     "  NUMBER: 11 or 12 digits (hyphens allowed) whose last is the others mod 7; '' clears it.\n"
     "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong call.\n";
@@ -31,6 +34,7 @@ public:
 
 struct Options {
     std::string folder = ".";
+    std::string url;
     std::vector<std::string> words; // command and its operands
     bool json = false;
     std::string from, to, search, tracking, encoding = "utf8";
@@ -48,6 +52,8 @@ Options parse(int argc, char** argv) {
         };
         if (a == "--folder")
             o.folder = value();
+        else if (a == "--history-url")
+            o.url = value();
         else if (a == "--json")
             o.json = true;
         else if (a == "--from")
@@ -194,18 +200,19 @@ int run(const Options& o) {
     };
     history::OpenOptions open;
     open.busyWaitMs = 2000; // a window recording at the same moment finishes within this
+    open.url = o.url;
     history::OpenReport report;
     if (command == "list") {
         operands(0);
         const history::Query q = query(o);
-        auto store = history::openSqliteHistory(o.folder, open, &report);
+        auto store = history::openHistory(o.folder, open, &report);
         mivo::writeStandardOutput(listOutput(store->list(q), o.json));
     } else if (command == "recipients") {
         operands(0);
         history::Query q;
         q.text = o.search;
         q.limit = o.limit;
-        auto store = history::openSqliteHistory(o.folder, open, &report);
+        auto store = history::openHistory(o.folder, open, &report);
         mivo::writeStandardOutput(recipientsOutput(store->recipients(q), o.json));
     } else if (command == "set-tracking") {
         operands(2);
@@ -219,7 +226,7 @@ int run(const Options& o) {
             if (!why.empty())
                 throw std::runtime_error(why + ": " + o.words[2]);
         }
-        auto store = history::openSqliteHistory(o.folder, open, &report);
+        auto store = history::openHistory(o.folder, open, &report);
         if (!store->setTracking(id, digits))
             throw std::runtime_error("履歴に " + o.words[1] + " 番の送り状はありません");
     } else if (command == "export") {
@@ -228,7 +235,7 @@ int run(const Options& o) {
             throw Usage("export needs --tracking OUT.csv");
         history::Query q = query(o);
         q.limit = 0;
-        auto store = history::openSqliteHistory(o.folder, open, &report);
+        auto store = history::openHistory(o.folder, open, &report);
         const auto rows = store->withTracking(q);
         mivo::writeFileAtomically(o.tracking,
                                   history::trackingCsv(rows, o.encoding == "sjis"

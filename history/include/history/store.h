@@ -35,6 +35,8 @@ struct SlipRecord {
     Source source = Source::Window;
     std::string sourceFile;  // UTF-8: the order export, for CSV取込 and mivo_batch
     std::string orderNumber; // UTF-8, from the order export when it has one
+    std::string shop;        // the shop whose export it came from (not stored with the slip:
+                             // with orderNumber it claims the order for this desk)
     slip::SlipEntry slip;    // the whole slip as printed (CP932 texts, like the window's)
     std::string tracking;    // digits only, empty until given
     std::string note;        // UTF-8
@@ -63,6 +65,13 @@ struct Query {
     bool withHidden = false; // address book: list hidden entries too
 };
 
+// An order of a shop that a desk printed.
+struct PrintedOrder {
+    std::string orderNumber;
+    std::string desk;
+    TimeMs printedAt = 0;
+};
+
 // A failure of the store, in Japanese, ready for the status bar or standard error.
 class HistoryError : public std::runtime_error {
 public:
@@ -74,6 +83,24 @@ public:
     using HistoryError::HistoryError;
 };
 
+// The shared server cannot be reached now (the desk goes on with its own file).
+class HistoryUnreachable : public HistoryError {
+public:
+    using HistoryError::HistoryError;
+};
+
+// A shop's orders held for this desk from before their printing until their record: another
+// desk that asks for one of them meanwhile waits and then finds it printed, so that two desks
+// printing the same export at once print each order once.
+class OrderClaim {
+public:
+    virtual ~OrderClaim() = default; // gives the orders back unless recorded
+    // Orders that another desk printed first: not to be printed again unless the user asks.
+    std::vector<PrintedOrder> taken;
+    // Records the slips of the job in the claim's transaction (as HistoryStore::record).
+    virtual void record(std::vector<SlipRecord>& records) = 0;
+};
+
 class HistoryStore {
 public:
     virtual ~HistoryStore() = default;
@@ -81,6 +108,14 @@ public:
     // Records the slips of one job in one transaction: all or none. Fills each record's id,
     // and uid, desk and printedAt where they are empty.
     virtual void record(std::vector<SlipRecord>& records) = 0;
+
+    // Of these order numbers of the shop, those printed before at any desk.
+    virtual std::vector<PrintedOrder> printedOrders(const std::string& shop,
+                                                    const std::vector<std::string>& numbers) = 0;
+    // Takes the orders not printed yet; the store is not to be used otherwise until the claim
+    // is recorded or dropped.
+    virtual std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
+                                                    const std::vector<std::string>& numbers) = 0;
 
     // Newest first.
     virtual std::vector<SlipRecord> list(const Query& q) = 0;
@@ -100,12 +135,23 @@ public:
 };
 
 inline constexpr const char* kHistoryFileName = "mivo_history.sqlite";
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 struct OpenOptions {
-    std::string desk;     // empty: the host name
+    std::string desk;     // empty: the desk of the history settings, else the host name
     int busyWaitMs = 300; // how long a lock held by another process is waited for
+    std::string url;      // empty: the URL of the history settings, else the folder's file
 };
+
+// <folder>/mivo_history.ini: which history the folder's desk records in. Lines "Url=" (a
+// postgresql:// URL; none: the folder's own file) and "Desk=" (the desk's name).
+inline constexpr const char* kHistorySettingsName = "mivo_history.ini";
+struct HistorySettings {
+    std::string url;
+    std::string desk;
+};
+// Missing file: empty settings. A file that cannot be read throws HistoryError.
+HistorySettings readHistorySettings(const std::filesystem::path& folder);
 
 // What opening found and did, for the status bar.
 struct OpenReport {
@@ -119,6 +165,17 @@ struct OpenReport {
 std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& folder,
                                                 const OpenOptions& options = {},
                                                 OpenReport* report = nullptr);
+
+// The shared history on a PostgreSQL server (libpq is loaded on this first use). A URL with a
+// password is refused: it belongs in ~/.pgpass or the service file. HistoryUnreachable when the
+// server does not answer; a database of another program or of a newer schema is refused.
+std::unique_ptr<HistoryStore> openPostgresHistory(const std::string& url,
+                                                  const OpenOptions& options = {});
+
+// The folder's history as its settings (or options.url) choose.
+std::unique_ptr<HistoryStore> openHistory(const std::filesystem::path& folder,
+                                          const OpenOptions& options = {},
+                                          OpenReport* report = nullptr);
 
 // The host name, the default desk name.
 std::string hostDeskName();

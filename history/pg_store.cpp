@@ -1,0 +1,516 @@
+// The shared history of several desks on a PostgreSQL server. libpq is loaded when a desk first
+// uses a server, never at the start of a desk that has none: a program that does not need it
+// pays nothing for it (nor for the TLS, GSSAPI and LDAP libraries it brings).
+#include "records.h"
+#include "schema.h"
+
+#include <libpq-fe.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+namespace history {
+namespace {
+
+constexpr const char* kApplication = "mivo_duzidor";
+// Held while the schema is made or migrated, so that two desks starting at once do it once.
+constexpr const char* kMigrationLock = "7166135599";
+
+// The few functions of libpq the store uses, looked up once.
+struct Libpq {
+    decltype(&PQconnectdbParams) connectdbParams = nullptr;
+    decltype(&PQconninfoParse) conninfoParse = nullptr;
+    decltype(&PQconninfoFree) conninfoFree = nullptr;
+    decltype(&PQfreemem) freemem = nullptr;
+    decltype(&PQstatus) status = nullptr;
+    decltype(&PQerrorMessage) errorMessage = nullptr;
+    decltype(&PQfinish) finish = nullptr;
+    decltype(&PQreset) reset = nullptr;
+    decltype(&PQexec) exec = nullptr;
+    decltype(&PQexecParams) execParams = nullptr;
+    decltype(&PQresultStatus) resultStatus = nullptr;
+    decltype(&PQresultErrorField) resultErrorField = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&PQntuples) ntuples = nullptr;
+    decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQgetlength) getlength = nullptr;
+    decltype(&PQcmdTuples) cmdTuples = nullptr;
+    decltype(&PQclear) clear = nullptr;
+    decltype(&PQtransactionStatus) transactionStatus = nullptr;
+    std::string problem; // why it could not be loaded
+};
+
+const Libpq& libpq() {
+    static Libpq lib;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            lib.problem =
+                std::string("libpq を読み込めません (Debian パッケージ libpq5): ") + dlerror();
+            return;
+        }
+        bool complete = true;
+        const auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            complete = complete && fn;
+        };
+        find(lib.connectdbParams, "PQconnectdbParams");
+        find(lib.conninfoParse, "PQconninfoParse");
+        find(lib.conninfoFree, "PQconninfoFree");
+        find(lib.freemem, "PQfreemem");
+        find(lib.status, "PQstatus");
+        find(lib.errorMessage, "PQerrorMessage");
+        find(lib.finish, "PQfinish");
+        find(lib.reset, "PQreset");
+        find(lib.exec, "PQexec");
+        find(lib.execParams, "PQexecParams");
+        find(lib.resultStatus, "PQresultStatus");
+        find(lib.resultErrorField, "PQresultErrorField");
+        find(lib.resultErrorMessage, "PQresultErrorMessage");
+        find(lib.ntuples, "PQntuples");
+        find(lib.getvalue, "PQgetvalue");
+        find(lib.getlength, "PQgetlength");
+        find(lib.cmdTuples, "PQcmdTuples");
+        find(lib.clear, "PQclear");
+        find(lib.transactionStatus, "PQtransactionStatus");
+        if (!complete)
+            lib.problem = "libpq の版が古すぎます";
+    });
+    if (!lib.problem.empty())
+        throw HistoryError(lib.problem);
+    return lib;
+}
+
+std::string trimmed(const char* message) {
+    std::string s = message ? message : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// The URL's settings checked before connecting: a password in it is refused, never used.
+void checkUrl(const Libpq& pq, const std::string& url) {
+    if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0)
+        throw HistoryError("履歴サーバーの URL は postgresql://ユーザー@ホスト:ポート/データベース "
+                           "の形で書いてください: " +
+                           url);
+    char* error = nullptr;
+    PQconninfoOption* options = pq.conninfoParse(url.c_str(), &error);
+    if (!options) {
+        const std::string why = trimmed(error);
+        pq.freemem(error);
+        throw HistoryError("履歴サーバーの URL を読めません (" + why + "): " + url);
+    }
+    bool password = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        password = password || (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val);
+    pq.conninfoFree(options);
+    if (password)
+        throw HistoryError("履歴サーバーの URL にパスワードを書かないでください。パスワードは "
+                           "~/.pgpass かサービスファイルに書きます");
+}
+
+using Params = std::vector<std::string>;
+
+class Result {
+public:
+    Result(const Libpq& pq, PGresult* r) : m_pq(pq), m_r(r) {}
+    ~Result() { m_pq.clear(m_r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    int rows() const { return m_pq.ntuples(m_r); }
+    std::string text(int row, int col) const {
+        return std::string(m_pq.getvalue(m_r, row, col),
+                           static_cast<std::size_t>(m_pq.getlength(m_r, row, col)));
+    }
+    std::int64_t integer(int row, int col) const {
+        return std::strtoll(m_pq.getvalue(m_r, row, col), nullptr, 10);
+    }
+    std::int64_t affected() const { return std::strtoll(m_pq.cmdTuples(m_r), nullptr, 10); }
+
+private:
+    const Libpq& m_pq;
+    PGresult* m_r;
+};
+
+class Connection {
+public:
+    Connection(const std::string& url) : m_pq(libpq()) {
+        checkUrl(m_pq, url);
+        // The URL's own settings win over these defaults (they come after them).
+        const char* keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname",
+                              nullptr};
+        const char* values[] = {"3", kApplication, "UTF8", url.c_str(), nullptr};
+        m_conn = m_pq.connectdbParams(keys, values, 1);
+        if (!m_conn || m_pq.status(m_conn) != CONNECTION_OK) {
+            const std::string why = m_conn ? trimmed(m_pq.errorMessage(m_conn)) : "no memory";
+            m_pq.finish(m_conn);
+            m_conn = nullptr;
+            throw HistoryUnreachable("履歴サーバーに接続できません (" + why + ")");
+        }
+    }
+    ~Connection() { m_pq.finish(m_conn); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const Libpq& pq() const { return m_pq; }
+
+    std::unique_ptr<Result> exec(const std::string& sql, const Params& params = {}) {
+        // A connection lost since the last use is made again once, outside a transaction.
+        if (m_pq.status(m_conn) != CONNECTION_OK &&
+            m_pq.transactionStatus(m_conn) != PQTRANS_INTRANS)
+            m_pq.reset(m_conn);
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const std::string& p : params)
+            values.push_back(p.c_str());
+        // Without parameters, several statements may go at once (the schema's steps).
+        PGresult* r = params.empty()
+                          ? m_pq.exec(m_conn, sql.c_str())
+                          : m_pq.execParams(m_conn, sql.c_str(), static_cast<int>(values.size()),
+                                            nullptr, values.data(), nullptr, nullptr, 0);
+        auto result = std::make_unique<Result>(m_pq, r);
+        const ExecStatusType status = r ? m_pq.resultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return result;
+        const char* state = r ? m_pq.resultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string why = trimmed(r ? m_pq.resultErrorMessage(r) : m_pq.errorMessage(m_conn));
+        // Class 08 and a connection that broke: the server is gone; 57P0x: it is shutting down.
+        if (m_pq.status(m_conn) != CONNECTION_OK || !state || std::strncmp(state, "08", 2) == 0 ||
+            std::strncmp(state, "57P", 3) == 0)
+            throw HistoryUnreachable("履歴サーバーとの接続が切れました (" + why + ")");
+        if (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "40P01") == 0 ||
+            std::strcmp(state, "40001") == 0)
+            throw HistoryBusy("履歴サーバーで他の机が同じ注文を使用中です (" + why + ")");
+        throw HistoryError("履歴サーバーでの処理に失敗しました (" + why + ")");
+    }
+
+private:
+    const Libpq& m_pq;
+    PGconn* m_conn = nullptr;
+};
+
+// BEGIN … COMMIT, rolled back unless commit() was reached.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.exec("BEGIN"); }
+    ~Transaction() {
+        if (m_open) {
+            try {
+                m_c.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // A connection that is gone has rolled back by itself.
+            }
+        }
+    }
+    void commit() {
+        m_open = false;
+        m_c.exec("COMMIT");
+    }
+
+private:
+    Connection& m_c;
+    bool m_open = true;
+};
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty())
+            out += '\x1f';
+        out += w;
+    }
+    return out;
+}
+
+struct PgRow final : RowReader {
+    PgRow(const Result& r, int row) : r(r), row(row) {}
+    std::string text(int col) const override { return r.text(row, col); }
+    std::int64_t integer(int col) const override { return r.integer(row, col); }
+    const Result& r;
+    int row;
+};
+
+class PgHistoryStore;
+
+class PgClaim final : public OrderClaim {
+public:
+    PgClaim(PgHistoryStore& store, Connection& c) : m_store(store), m_tx(c) {}
+    void record(std::vector<SlipRecord>& records) override;
+    Transaction& transaction() { return m_tx; }
+
+private:
+    PgHistoryStore& m_store;
+    Transaction m_tx;
+};
+
+class PgHistoryStore final : public HistoryStore {
+public:
+    PgHistoryStore(const std::string& url, const OpenOptions& options)
+        : m_c(url), m_desk(options.desk.empty() ? hostDeskName() : options.desk) {
+        prepare();
+    }
+
+    void record(std::vector<SlipRecord>& records) override {
+        Transaction tx(m_c);
+        insert(records);
+        tx.commit();
+    }
+
+    // Inserts the slips and their claims in the open transaction. A slip already there (the
+    // same uid, sent before its answer was lost) keeps its row: each arrives once.
+    void insert(std::vector<SlipRecord>& records) {
+        std::vector<SlipRecord> filled = records;
+        std::string values;
+        for (int i = 1; i <= kInsertCount; ++i)
+            values += (i > 1 ? ",$" : "$") + std::to_string(i);
+        const std::string sqlText = std::string("INSERT INTO slips(") + kColumns +
+                                    ", recipient_key, search_text) VALUES(DEFAULT," + values +
+                                    ") ON CONFLICT(uid) DO NOTHING RETURNING id";
+        for (SlipRecord& r : filled) {
+            if (r.uid.empty())
+                r.uid = makeUid();
+            if (r.desk.empty())
+                r.desk = m_desk;
+            if (r.printedAt == 0)
+                r.printedAt = nowMs();
+            Params params;
+            params.reserve(kInsertCount);
+            for (const Cell& cell : recordCells(r)) {
+                if (const auto* n = std::get_if<std::int64_t>(&cell))
+                    params.push_back(std::to_string(*n));
+                else
+                    params.push_back(std::get<std::string>(cell));
+            }
+            auto inserted = m_c.exec(sqlText, params);
+            if (inserted->rows() == 1) {
+                r.id = inserted->integer(0, 0);
+            } else {
+                auto existing = m_c.exec("SELECT id FROM slips WHERE uid = $1", {r.uid});
+                r.id = existing->rows() == 1 ? existing->integer(0, 0) : 0;
+            }
+        }
+        // The claims in the order of the numbers, as claimOrders takes them (no deadlock).
+        std::vector<const SlipRecord*> claims;
+        for (const SlipRecord& r : filled)
+            if (!r.shop.empty() && !r.orderNumber.empty())
+                claims.push_back(&r);
+        std::sort(claims.begin(), claims.end(), [](const SlipRecord* a, const SlipRecord* b) {
+            return std::tie(a->shop, a->orderNumber) < std::tie(b->shop, b->orderNumber);
+        });
+        for (const SlipRecord* r : claims) {
+            // The first desk keeps the order; a claim taken before printing gets its slip.
+            m_c.exec("INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
+                     "VALUES($1, $2, $3, $4, $5) ON CONFLICT(shop, order_number) DO UPDATE "
+                     "SET slip_uid = excluded.slip_uid, printed_at = excluded.printed_at "
+                     "WHERE order_claims.slip_uid = '' AND order_claims.desk = excluded.desk",
+                     {r->shop, r->orderNumber, r->desk, std::to_string(r->printedAt), r->uid});
+        }
+        records = std::move(filled);
+    }
+
+    std::vector<PrintedOrder> printedOrders(const std::string& shop,
+                                            const std::vector<std::string>& numbers) override {
+        auto r = m_c.exec("SELECT order_number, desk, printed_at FROM order_claims "
+                          "WHERE shop = $1 AND order_number = ANY(string_to_array($2, chr(31)))",
+                          {shop, joined(numbers)});
+        std::vector<PrintedOrder> out;
+        for (int i = 0; i < r->rows(); ++i)
+            out.push_back({r->text(i, 0), r->text(i, 1), r->integer(i, 2)});
+        return out;
+    }
+
+    std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
+                                            const std::vector<std::string>& numbers) override {
+        auto claim = std::make_unique<PgClaim>(*this, m_c);
+        // In the order of the numbers, as every desk takes them: two desks never wait for
+        // each other in a circle. Another desk printing one of these orders holds its row until it
+        // records; a desk that waits longer than a print takes reports it rather than hang.
+        m_c.exec("SET LOCAL lock_timeout = '120s'");
+        auto claimed = m_c.exec(
+            "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
+            "SELECT $1, n, $3, $4::bigint, '' FROM (SELECT DISTINCT n COLLATE \"C\" AS n FROM "
+            "unnest(string_to_array($2, chr(31))) n WHERE n <> '' ORDER BY 1) o "
+            "ON CONFLICT(shop, order_number) DO NOTHING RETURNING order_number",
+            {shop, joined(numbers), m_desk, std::to_string(nowMs())});
+        std::set<std::string> mine;
+        for (int i = 0; i < claimed->rows(); ++i)
+            mine.insert(claimed->text(i, 0));
+        for (PrintedOrder& p : printedOrders(shop, numbers))
+            if (!mine.count(p.orderNumber))
+                claim->taken.push_back(std::move(p));
+        return claim;
+    }
+
+    std::vector<SlipRecord> list(const Query& q) override {
+        return select(q, "ORDER BY printed_at DESC, id DESC", false);
+    }
+
+    std::vector<SlipRecord> withTracking(const Query& q) override {
+        return select(q, "ORDER BY printed_at, id", true);
+    }
+
+    std::optional<SlipRecord> get(std::int64_t id) override {
+        auto r = m_c.exec(std::string("SELECT ") + kColumns + " FROM slips WHERE id = $1",
+                          {std::to_string(id)});
+        if (r->rows() == 0)
+            return std::nullopt;
+        return readRecord(PgRow(*r, 0));
+    }
+
+    std::int64_t count() override { return m_c.exec("SELECT count(*) FROM slips")->integer(0, 0); }
+
+    bool setTracking(std::int64_t id, const std::string& digits) override {
+        return update(id, [&](SlipRecord& r) { r.tracking = digits; });
+    }
+
+    bool setNote(std::int64_t id, const std::string& note) override {
+        return update(id, [&](SlipRecord& r) { r.note = note; });
+    }
+
+    bool remove(std::int64_t id) override {
+        return m_c.exec("DELETE FROM slips WHERE id = $1", {std::to_string(id)})->affected() > 0;
+    }
+
+    std::vector<Recipient> recipients(const Query& q) override {
+        Params params{std::to_string(q.limit > 0 ? q.limit : 0), std::to_string(q.offset)};
+        std::string where;
+        for (const std::string& t : searchTerms(q.text)) {
+            params.push_back(t);
+            where += " AND strpos(s.search_text, $" + std::to_string(params.size()) + ") > 0";
+        }
+        // The latest slip of each recipient with the count of its slips, then the marks.
+        std::string sqlText =
+            "SELECT * FROM (SELECT DISTINCT ON (s.recipient_key) s.recipient_key, s.printed_at, "
+            "count(*) OVER (PARTITION BY s.recipient_key), s.zip, s.add1, s.add2, s.name, s.tel, "
+            "coalesce(m.pinned, 0) AS pin, coalesce(m.hidden, 0) AS hide FROM slips s "
+            "LEFT JOIN recipient_marks m ON m.recipient_key = s.recipient_key WHERE true" +
+            where + " ORDER BY s.recipient_key, s.printed_at DESC, s.id DESC) book";
+        if (!q.withHidden)
+            sqlText += " WHERE hide = 0";
+        sqlText += " ORDER BY pin DESC, printed_at DESC LIMIT NULLIF($1::bigint, 0) OFFSET $2";
+        auto r = m_c.exec(sqlText, params);
+        std::vector<Recipient> out;
+        for (int i = 0; i < r->rows(); ++i) {
+            Recipient e;
+            e.key = r->text(i, 0);
+            e.lastAt = r->integer(i, 1);
+            e.count = static_cast<int>(r->integer(i, 2));
+            e.latest.Edit_Zip = sjisOf(r->text(i, 3));
+            e.latest.Edit_Add1 = sjisOf(r->text(i, 4));
+            e.latest.Edit_Add2 = sjisOf(r->text(i, 5));
+            e.latest.Edit_Custo1 = sjisOf(r->text(i, 6));
+            e.latest.Edit_tel = sjisOf(r->text(i, 7));
+            e.pinned = r->integer(i, 8) != 0;
+            e.hidden = r->integer(i, 9) != 0;
+            out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    void markRecipient(const std::string& key, bool pinned, bool hidden) override {
+        m_c.exec("INSERT INTO recipient_marks(recipient_key, pinned, hidden) VALUES($1, $2, $3) "
+                 "ON CONFLICT(recipient_key) DO UPDATE SET pinned = excluded.pinned, "
+                 "hidden = excluded.hidden",
+                 {key, pinned ? "1" : "0", hidden ? "1" : "0"});
+    }
+
+private:
+    void prepare() {
+        Transaction tx(m_c);
+        m_c.exec(std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")");
+        const bool fresh = m_c.exec("SELECT to_regclass('slips') IS NULL AND "
+                                    "to_regclass('meta') IS NULL")
+                               ->text(0, 0) == "t";
+        int version = 0;
+        if (!fresh) {
+            const auto owner = [&](const char* key) {
+                auto r = m_c.exec("SELECT value FROM meta WHERE key = $1", {key});
+                return r->rows() == 1 ? r->text(0, 0) : std::string();
+            };
+            // A database of another program is never written to.
+            if (m_c.exec("SELECT to_regclass('meta') IS NULL")->text(0, 0) == "t" ||
+                owner("application") != kApplication)
+                throw HistoryError("履歴サーバーのデータベースは別のプログラムのものです");
+            version = std::atoi(owner("schema_version").c_str());
+        }
+        if (version > kSchemaVersion)
+            throw HistoryError("履歴サーバーのデータベースは新しい版のプログラムのものです (版 " +
+                               std::to_string(version) + ")。このプログラムでは使えません");
+        for (int v = version; v < kSchemaVersion; ++v)
+            m_c.exec(migration(v, Dialect::Postgres));
+        if (version < kSchemaVersion) {
+            const char* upsert = "INSERT INTO meta(key, value) VALUES($1, $2) ON CONFLICT(key) "
+                                 "DO UPDATE SET value = excluded.value";
+            m_c.exec(upsert, {"application", kApplication});
+            m_c.exec(upsert, {"schema_version", std::to_string(kSchemaVersion)});
+        }
+        tx.commit();
+    }
+
+    std::vector<SlipRecord> select(const Query& q, const char* order, bool trackingOnly) {
+        std::string sqlText = std::string("SELECT ") + kColumns + " FROM slips WHERE true";
+        Params params;
+        const auto param = [&](std::string value) {
+            params.push_back(std::move(value));
+            return "$" + std::to_string(params.size());
+        };
+        if (q.from)
+            sqlText += " AND printed_at >= " + param(std::to_string(*q.from)) + "::bigint";
+        if (q.to)
+            sqlText += " AND printed_at < " + param(std::to_string(*q.to)) + "::bigint";
+        for (const std::string& t : searchTerms(q.text))
+            sqlText += " AND strpos(search_text, " + param(t) + ") > 0";
+        if (trackingOnly)
+            sqlText += " AND tracking <> ''";
+        sqlText += std::string(" ") + order;
+        if (q.limit > 0)
+            sqlText += " LIMIT " + std::to_string(q.limit) + " OFFSET " + std::to_string(q.offset);
+        auto r = m_c.exec(sqlText, params);
+        std::vector<SlipRecord> out;
+        out.reserve(static_cast<std::size_t>(r->rows()));
+        for (int i = 0; i < r->rows(); ++i)
+            out.push_back(readRecord(PgRow(*r, i)));
+        return out;
+    }
+
+    template <typename Change> bool update(std::int64_t id, Change change) {
+        Transaction tx(m_c);
+        auto found =
+            m_c.exec(std::string("SELECT ") + kColumns + " FROM slips WHERE id = $1 FOR UPDATE",
+                     {std::to_string(id)});
+        if (found->rows() == 0)
+            return false;
+        SlipRecord r = readRecord(PgRow(*found, 0));
+        change(r);
+        m_c.exec("UPDATE slips SET tracking = $1, note = $2, search_text = $3 WHERE id = $4",
+                 {r.tracking, r.note, searchText(r), std::to_string(id)});
+        tx.commit();
+        return true;
+    }
+
+    Connection m_c;
+    std::string m_desk;
+    friend class PgClaim;
+};
+
+void PgClaim::record(std::vector<SlipRecord>& records) {
+    m_store.insert(records);
+    m_tx.commit();
+}
+
+} // namespace
+
+std::unique_ptr<HistoryStore> openPostgresHistory(const std::string& url,
+                                                  const OpenOptions& options) {
+    return std::make_unique<PgHistoryStore>(url, options);
+}
+
+} // namespace history

@@ -1,0 +1,38 @@
+#pragma once
+// The tables every back-end holds, and a record as the row of its columns (not part of the
+// interface). Both back-ends keep the same tables and columns; only the types of the id and of
+// integers differ in spelling.
+#include "history/store.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace history {
+
+enum class Dialect { Sqlite, Postgres };
+
+// The statements that turn schema version `from` into from + 1.
+std::string migration(int from, Dialect dialect);
+
+// The record's columns, id first, in the order of the cells below.
+extern const char* const kColumns;
+// Every column but id, then recipient_key and search_text: what an insert binds.
+inline constexpr int kInsertCount = 41;
+
+using Cell = std::variant<std::string, std::int64_t>;
+std::vector<Cell> recordCells(const SlipRecord& r);
+
+// A record from a row of kColumns; Row has text(i) and integer(i).
+struct RowReader {
+    virtual ~RowReader() = default;
+    virtual std::string text(int col) const = 0;
+    virtual std::int64_t integer(int col) const = 0;
+};
+SlipRecord readRecord(const RowReader& row);
+
+// Unique across desks: 128 random bits as hex.
+std::string makeUid();
+
+} // namespace history

@@ -1,0 +1,251 @@
+// The shared history on a real PostgreSQL server that the test starts itself: two folders as
+// two desks, the schema made and migrated, the already-printed mark across desks and two desks
+// claiming the same orders at once.
+#include "history/store.h"
+#include "private_pg_server.h"
+#include "schema.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+using history::SlipRecord;
+
+namespace {
+
+history::test::PrivatePgServer* server = nullptr;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "mivo-history-pg-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+class PgHistory : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new history::test::PrivatePgServer;
+        if (!server->start())
+            reason = server->error();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        ASSERT_TRUE(server->start()) << server->error();
+        // Every test starts from an empty database.
+        ASSERT_TRUE(server->psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"))
+            << server->error();
+    }
+    // A folder whose settings point at the server under this desk's name.
+    static void pointAtServer(const fs::path& folder, const std::string& desk) {
+        std::ofstream(folder / history::kHistorySettingsName)
+            << "[History]\r\nUrl=" << server->url() << "\r\nDesk=" << cp932::fromUtf8(desk)
+            << "\r\n";
+    }
+    static history::OpenOptions at(const std::string& desk) {
+        history::OpenOptions o;
+        o.url = server->url();
+        o.desk = desk;
+        return o;
+    }
+    static inline std::string reason;
+};
+
+SlipRecord order(const char* name, const std::string& number, const std::string& shop = "s1") {
+    SlipRecord r;
+    r.printer = "PDF";
+    r.slip.Edit_Custo1 = cp932::fromUtf8(name);
+    r.slip.Edit_Zip = "100-0005";
+    r.slip.Edit_Add1 = cp932::fromUtf8("東京都千代田区丸の内1-1");
+    r.slip.Edit_tel = "03-1234-5678";
+    r.orderNumber = number;
+    r.shop = shop;
+    r.source = history::Source::CsvImport;
+    return r;
+}
+
+} // namespace
+
+TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
+    TempFolder a, b;
+    pointAtServer(a.path, "机A");
+    pointAtServer(b.path, "机B");
+    auto deskA = history::openHistory(a.path);
+    auto deskB = history::openHistory(b.path);
+    std::vector<SlipRecord> one{order("山田太郎", "A001"), order("鈴木花子", "A002")};
+    deskA->record(one);
+    std::vector<SlipRecord> two{order("山田太郎", "B001")};
+    deskB->record(two);
+    // Nothing of either desk went into its folder's own file.
+    EXPECT_FALSE(fs::exists(a.path / history::kHistoryFileName));
+
+    const auto all = deskB->list({});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].desk, "机B");
+    EXPECT_EQ(all[2].desk, "机A");
+    EXPECT_EQ(all[2].slip.Edit_Add1, cp932::fromUtf8("東京都千代田区丸の内1-1"));
+    history::Query q;
+    q.text = "０３１２３４ 鈴木";
+    ASSERT_EQ(deskA->list(q).size(), 1u);
+    EXPECT_EQ(deskA->list(q)[0].orderNumber, "A002");
+
+    const auto book = deskA->recipients({});
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].count, 2); // 山田太郎 from both desks, the latest first
+    deskA->markRecipient(book[1].key, true, false);
+    EXPECT_TRUE(deskB->recipients({})[0].pinned);
+
+    const std::int64_t id = all[2].id;
+    EXPECT_TRUE(deskB->setTracking(id, "123456789013"));
+    EXPECT_TRUE(deskB->setNote(id, "再配達"));
+    history::Query byNote;
+    byNote.text = "再配達";
+    EXPECT_EQ(deskA->list(byNote).size(), 1u);
+    EXPECT_EQ(deskA->withTracking({}).size(), 1u);
+    EXPECT_TRUE(deskA->remove(id));
+    EXPECT_FALSE(deskB->get(id));
+    EXPECT_EQ(deskB->count(), 2);
+
+    // The already-printed mark: an order printed at one desk is known at the other.
+    const auto printed = deskB->printedOrders("s1", {"A001", "A002", "B001", "C999"});
+    std::map<std::string, std::string> byOrder;
+    for (const auto& p : printed)
+        byOrder[p.orderNumber] = p.desk;
+    EXPECT_EQ(byOrder, (std::map<std::string, std::string>{
+                           {"A001", "机A"}, {"A002", "机A"}, {"B001", "机B"}}));
+    EXPECT_TRUE(deskB->printedOrders("another shop", {"A001"}).empty());
+}
+
+TEST_F(PgHistory, SchemaIsMigratedFromAnOlderVersionOnBothBackEnds) {
+    // Version 1, as a desk of the previous program left it, with one slip.
+    const std::string insertV1 =
+        "INSERT INTO slips(" + std::string(history::kColumns).substr(4) + // all but the id
+        ", recipient_key, search_text) VALUES('u1', '机A', 1700000000000, 'PDF', 0, '', "
+        "'csv', '', 'A001', '', 0, '100-0005', '東京都', '', '山田太郎', '', '', '', '', '', '', "
+        "0, '', '', '', '2026-12-01', 1, '', '', '', 0, 0, 0, '0', '0', '300', '300', '', '', "
+        "'k', '山田太郎');";
+    ASSERT_TRUE(server->psql(history::migration(0, history::Dialect::Postgres) +
+                             "; INSERT INTO meta VALUES('application', 'mivo_duzidor'), "
+                             "('schema_version', '1'); " +
+                             insertV1))
+        << server->error();
+    TempFolder folder;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder.path / history::kHistoryFileName).c_str(), &db);
+        const std::string v1 = history::migration(0, history::Dialect::Sqlite) +
+                               "; PRAGMA application_id = 1835628143; INSERT INTO meta "
+                               "VALUES('schema_version', '1'); " +
+                               insertV1;
+        ASSERT_EQ(sqlite3_exec(db, v1.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    for (bool shared : {true, false}) {
+        history::OpenOptions o = shared ? at("机B") : history::OpenOptions{};
+        o.desk = "机B";
+        auto store = history::openHistory(folder.path, o);
+        const auto old = store->list({});
+        ASSERT_EQ(old.size(), 1u) << shared;
+        EXPECT_EQ(old[0].slip.Edit_Custo1, cp932::fromUtf8("山田太郎"));
+        // The new version's tables are there and work.
+        std::vector<SlipRecord> more{order("鈴木花子", "A002")};
+        store->record(more);
+        EXPECT_EQ(store->printedOrders("s1", {"A002"}).size(), 1u) << shared;
+        EXPECT_EQ(store->count(), 2);
+        // Opening again migrates nothing twice.
+        EXPECT_EQ(history::openHistory(folder.path, o)->count(), 2);
+    }
+}
+
+TEST_F(PgHistory, RefusesWhatIsNotOursAndSaysWhenTheServerIsAway) {
+    // A URL with a password, or of another kind, is refused before anything is sent.
+    for (const std::string& url :
+         {std::string("postgresql://mivo:secret@127.0.0.1/mivo"), std::string("mysql://x/y")}) {
+        history::OpenOptions o;
+        o.url = url;
+        EXPECT_THROW(history::openHistory(fs::temp_directory_path(), o), history::HistoryError)
+            << url;
+    }
+    // A database of another program, and one of a newer version, are left alone.
+    ASSERT_TRUE(server->psql("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL); "
+                             "INSERT INTO meta VALUES('schema_version', '1')"));
+    EXPECT_THROW(history::openPostgresHistory(server->url()), history::HistoryError);
+    ASSERT_TRUE(server->psql("INSERT INTO meta VALUES('application', 'mivo_duzidor'); "
+                             "UPDATE meta SET value = '99' WHERE key = 'schema_version'"));
+    try {
+        history::openPostgresHistory(server->url());
+        ADD_FAILURE() << "a newer schema was opened";
+    } catch (const history::HistoryError& e) {
+        EXPECT_NE(std::string(e.what()).find("新しい版"), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(server->psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+
+    auto store = history::openPostgresHistory(server->url(), at("机A"));
+    server->stop();
+    std::vector<SlipRecord> one{order("山田太郎", "A001")};
+    EXPECT_THROW(store->record(one), history::HistoryUnreachable);
+    EXPECT_THROW(history::openPostgresHistory(server->url()), history::HistoryUnreachable);
+    // Back again: the same store reconnects.
+    ASSERT_TRUE(server->start()) << server->error();
+    store->record(one);
+    EXPECT_EQ(store->count(), 1);
+}
+
+TEST_F(PgHistory, TwoDesksClaimingTheSameOrdersAtOnceTakeEachOnce) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 40; ++i)
+        numbers.push_back("N" + std::to_string(i));
+    for (int round = 0; round < 25; ++round) {
+        const std::string shop = "shop" + std::to_string(round);
+        std::vector<std::vector<SlipRecord>> printed(2);
+        std::vector<std::thread> desks;
+        for (int d = 0; d < 2; ++d) {
+            desks.emplace_back([&, d] {
+                try {
+                    auto store =
+                        history::openPostgresHistory(server->url(), at(d == 0 ? "机A" : "机B"));
+                    auto claim = store->claimOrders(shop, numbers);
+                    std::vector<SlipRecord> job;
+                    for (const std::string& n : numbers) {
+                        const bool taken =
+                            std::any_of(claim->taken.begin(), claim->taken.end(),
+                                        [&](const auto& p) { return p.orderNumber == n; });
+                        if (!taken)
+                            job.push_back(order("山田太郎", n, shop));
+                    }
+                    claim->record(job);
+                    printed[static_cast<std::size_t>(d)] = job;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            });
+        }
+        for (std::thread& t : desks)
+            t.join();
+        // Each order printed by exactly one desk, whichever came first.
+        std::map<std::string, int> times;
+        for (const auto& job : printed)
+            for (const SlipRecord& r : job)
+                ++times[r.orderNumber];
+        ASSERT_EQ(times.size(), numbers.size()) << "round " << round;
+        for (const auto& [n, count] : times)
+            ASSERT_EQ(count, 1) << n << " round " << round;
+    }
+}
