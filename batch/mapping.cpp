@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
+#include "platform/stable_hash.h"
 
 #include <algorithm>
 #include <array>
@@ -135,12 +136,12 @@ std::string joinedEscaped(const std::vector<std::string>& header) {
     return out;
 }
 
-std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 1469598103934665603ull) {
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
+// The start every section name of the memory file was made with (not FNV's usual one): the
+// names in files already written depend on it.
+constexpr std::uint64_t kSectionHashStart = 1469598103934665603ull;
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = kSectionHashStart) {
+    return mivo::fnv1a(bytes, h);
 }
 
 std::string sectionName(std::uint64_t hash) {

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/stable_hash.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -275,10 +276,7 @@ std::string Builder::image(std::uint64_t sourceTag, const std::atomic<bool>* sto
 } // namespace
 
 std::uint64_t stableHash(std::string_view bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : bytes)
-        h = (h ^ c) * 0x100000001b3ULL;
-    return h;
+    return mivo::fnv1a(bytes);
 }
 
 std::string_view trimBlanks(std::string_view s) {

@@ -43,32 +43,33 @@ bool MessageBox::ask(QWidget* parent, const QString& text, Default answerOnEnter
     return box.clickedButton() == yes;
 }
 
-void MessageBox::inform(QWidget* parent, const QString& text) {
+namespace {
+
+// A box with the one button "OK": recorded while scripted, on standard error once the program
+// is being ended from outside.
+void showWithOk(QWidget* parent, MessageBox::Kind kind, QMessageBox::Icon icon,
+                const QString& text) {
     if (script().on) {
-        script().shown.append({Kind::Notice, text});
+        script().shown.append({kind, text});
         return;
     }
     if (script().stopped) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, appTitle(), text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
+} // namespace
+
+void MessageBox::inform(QWidget* parent, const QString& text) {
+    showWithOk(parent, Kind::Notice, QMessageBox::NoIcon, text);
+}
+
 void MessageBox::error(QWidget* parent, const QString& text) {
-    if (script().on) {
-        script().shown.append({Kind::Error, text});
-        return;
-    }
-    if (script().stopped) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, appTitle(), text, QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    showWithOk(parent, Kind::Error, QMessageBox::Critical, text);
 }
 
 void MessageBox::stopShowing() {

@@ -177,9 +177,7 @@ FormatOptions NumEditModel::formatOptions() const {
 void NumEditModel::setText(std::string_view t) {
     if (t == m_raw)
         return;
-    m_raw = StripLeadingZeros(FilterText(t, m_filter), m_zeroEnabled);
-    if (m_raw.empty())
-        m_selected = false;
+    setRaw(StripLeadingZeros(FilterText(t, m_filter), m_zeroEnabled));
     changed();
 }
 
@@ -187,23 +185,23 @@ void NumEditModel::setIntegerLength(int n) {
     if (n < 0)
         return;
     m_filter.integerLength = n;
-    m_raw = FilterText(m_raw, m_filter);
-    if (m_raw.empty())
-        m_selected = false;
+    setRaw(FilterText(m_raw, m_filter));
 }
 
 void NumEditModel::setDecimalLength(int n) {
     if (n < 0)
         return;
     m_filter.decimalLength = n;
-    m_raw = FilterText(m_raw, m_filter);
-    if (m_raw.empty())
-        m_selected = false;
+    setRaw(FilterText(m_raw, m_filter));
 }
 
 void NumEditModel::setMinus(bool on) {
     m_filter.minus = on;
-    m_raw = FilterText(m_raw, m_filter);
+    setRaw(FilterText(m_raw, m_filter));
+}
+
+void NumEditModel::setRaw(std::string raw) {
+    m_raw = std::move(raw);
     if (m_raw.empty())
         m_selected = false;
 }

@@ -118,6 +118,8 @@ public:
 private:
     bool refuseEdit() const { return m_readOnly; }
     bool fitsWidth(const std::string& raw) const { return !fits || fits(raw); }
+    // Sets the value without undo or report; an empty value holds no selection.
+    void setRaw(std::string raw);
     // Stores undo as it was before the whole operation, sets the value, reports the change.
     void commit(const std::string& before, std::string value);
     void changed() const {
