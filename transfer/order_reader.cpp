@@ -17,6 +17,7 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
     for (const std::string& line : lines)
         text.push_back(cp932::toUtf16Lossy(line));
     reader::closeSpacedLetters(text);
+    reader::joinBrokenNumbers(text);
     reader::dropChatSpeakers(text);
     reader::dropQuotedReply(text);
     Reader reader(towns);

@@ -112,6 +112,13 @@ OrderReading Reader::finish() {
         }
         if ((complete || i.building) && !oldTails && !i.corrected)
             continue;
+        // "福井市下馬2丁目" / "1508": the block number told in a field of its own
+        if (complete && !i.building && add2.empty() &&
+            continuesStreet(makeText(add1).key, i.text.key) && isUnit(i.text.key) &&
+            isDigit(i.text.key.back())) {
+            add1 += i.text.raw;
+            continue;
+        }
         if (complete || i.building) {
             add2.push_back(i.text.raw);
             continue;
@@ -196,7 +203,8 @@ OrderReading Reader::finish() {
             if (i.kind != Kind::Name || i.para != best->para || !shortKanji(name))
                 continue;
             const U16 other = cleanName(i.text);
-            if (i.line == best->line - 1 && shortKanji(other))
+            // "First name: 真由" / "Last name: 藤原": the family name goes first
+            if ((i.line == best->line - 1 || (best->given && &i != best)) && shortKanji(other))
                 name = other + u' ' + name;
             else if (i.line == best->line + 1 && honorificLength(best->text.key) == 0 &&
                      (shortKanji(other) || shortHiragana(other)))

@@ -62,6 +62,12 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
             const Text rest = trimmed(v.sub(z->end));
             if (rest.size() > 0)
                 unlabelled(b, rest, kUnlabelled);
+        } else if (const auto digits = zipHalf(v.key); digits.size() == 3) {
+            // "郵便番号（前）：520" / "郵便番号（後）：0061": the code in two fields
+            m_zipHead = digits;
+        } else if (digits.size() == 4 && !m_zipHead.empty()) {
+            add(b, Item{Kind::Zip, makeText(m_zipHead + u"-" + digits)});
+            m_zipHead.clear();
         }
         return;
     case Fld::Tel: {
@@ -84,6 +90,7 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
             add(b, Item{Kind::Tel, makeText(first->value), main ? -1 : 0});
         return;
     }
+    case Fld::Given:
     case Fld::Name: {
         Text n = v;
         if (auto p = findPhone(n.key)) {
@@ -96,8 +103,11 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
             unlabelled(b, n, kUnlabelled);
             return;
         }
-        if (n.size() > 0 && hasLetter(n.key))
-            add(b, Item{Kind::Name, n, kLabelled});
+        if (n.size() > 0 && hasLetter(n.key)) {
+            Item name{Kind::Name, n, kLabelled};
+            name.given = f == Fld::Given;
+            add(b, std::move(name));
+        }
         return;
     }
     case Fld::Address:
@@ -127,7 +137,8 @@ void Reader::labelled(Blk b, Fld f, const Text& v, bool fromHeader) {
     }
     case Fld::Company:
     case Fld::Dept:
-        if (v.size() > 0 && hasLetter(v.key))
+        // "店舗：ありがとうございます。": a message, not a shop's name
+        if (v.size() > 0 && hasLetter(v.key) && !isSentence(v.key))
             add(b, Item{Kind::Company, v, kLabelled});
         return;
     case Fld::Kana:
@@ -190,6 +201,8 @@ void Reader::unlabelled(Blk b, const Text& value, int nameScore) {
         if (i < v.size() && V(u"/|｜、,").find(v.key[i]) == V::npos)
             continue;
         if (i < v.size() && v.key[i] == u',' && isThousandsComma(v.key, i))
+            continue;
+        if (i < v.size() && v.key[i] == u'/' && isDateSlash(v.key, i))
             continue;
         Text p = trimmed(v.sub(start, i - start));
         start = i + 1;
@@ -342,67 +355,6 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
             score -= 15;
         add(b, Item{Kind::Name, p, score});
     }
-}
-
-// "お届け先は 〒573-0027 大阪府枚方市…2-1-20 の 岡田 美咲 さん宛でお願いします。電話は…です。":
-// a hand-typed sentence that tells where to send. Only one that gives a postal code or an
-// address is read (a shop's "お問い合わせは 03-… まで" is not); the words round the fields stay.
-void Reader::sentence(const Text& line) {
-    std::vector<Text> phones;
-    bool located = false;
-    for (std::size_t s = 0, i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line.key[i] != u'。')
-            continue;
-        Text c = trimmed(line.sub(s, i - s));
-        s = i + 1;
-        located |= takeZip(m_current, c);
-        while (auto p = findPhone(c.key)) {
-            phones.push_back(makeText(p->value));
-            widenPhone(c.key, *p);
-            c = cut(c, p->begin, p->end);
-        }
-        const auto toks = tokens(c.key);
-        for (auto [tb, te] : toks) {
-            if (!isAddressLike(V(c.key).substr(tb, te - tb)) ||
-                !namesPlace(V(c.key).substr(tb, te - tb)))
-                continue;
-            // "お届け先は大阪府…": the address starts at its prefecture
-            for (V pref : kPrefectures)
-                if (const std::size_t at = V(c.key).substr(tb, te - tb).find(pref); at != V::npos) {
-                    tb += at;
-                    break;
-                }
-            Text rest = c.sub(tb);
-            const StreetSplit st = splitStreet(rest.key);
-            if (!st.street)
-                break;
-            // the street number may have the sentence glued to it: "…2-1-20の岡田…"
-            std::size_t end = st.headEnd;
-            if (const std::size_t d = rest.key.find_last_of(u"0123456789", end - 1); d != npos)
-                end = d + 1;
-            for (V unit : {u"丁目", u"番地", u"番", u"号"})
-                if (V(rest.key).substr(end).starts_with(unit))
-                    end += unit.size();
-            addAddress(m_current, rest.sub(0, end), false);
-            located = true;
-            // "の 岡田 美咲 さん宛": the name up to its honorific
-            Text after = trimmed(rest.sub(end));
-            while (after.size() > 0 && V(u"の、,").find(after.key[0]) != V::npos)
-                after = trimmed(after.sub(1));
-            std::size_t h = npos;
-            for (V w : kHonorifics)
-                h = std::min(h, after.key.find(w));
-            if (h != npos && h > 0) {
-                const Text n = trimmed(after.sub(0, h));
-                if (isNameLike(n.key) && n.size() <= 12)
-                    add(m_current, Item{Kind::Name, n, kHonorific});
-            }
-            break;
-        }
-    }
-    if (located)
-        for (const Text& p : phones)
-            add(m_current, Item{Kind::Tel, p});
 }
 
 } // namespace transfer::reader

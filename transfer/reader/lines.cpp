@@ -21,7 +21,8 @@ bool Reader::header(const Text& core) {
             return isDigit(c) || (c >= u'①' && c <= u'⑳') || isOpenBracket(c) || isCloseBracket(c);
         });
         const bool particle = rest == u"は" || rest == u"へ" || rest == u"に" || rest == u"まで";
-        if (l.blk == Blk::None || l.fld != Fld::None || !(numbered || particle))
+        const bool blockOnly = l.blk != Blk::None && l.fld == Fld::None;
+        if (!(numbered && blockOnly) && !(particle && (blockOnly || l.fld != Fld::Ignore)))
             return false;
     }
     if (l.blk != Blk::None && l.fld != Fld::Ignore)
@@ -100,6 +101,13 @@ void Reader::feedCells(const std::vector<Text>& cells) {
         labels.push_back(l);
     }
     if (known * 2 >= static_cast<int>(cells.size()) && known >= 2) {
+        // a column whose heading names nothing the slip takes ("No", "個数") is not read
+        m_columnHeads.clear();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (!labels[i].any() && cells[i].size() > 0)
+                labels[i].fld = lenientLabel(labelKey(cells[i].key)).fld;
+            m_columnHeads.push_back(cells[i].size() > 0 && !labels[i].any());
+        }
         // "お届け先名 〒 住所": a column without a block belongs to the one before it.
         for (std::size_t i = 1; i < labels.size(); ++i)
             if (labels[i].blk == Blk::None)
@@ -108,13 +116,16 @@ void Reader::feedCells(const std::vector<Text>& cells) {
         return;
     }
     const bool byHeader = m_columns.size() == cells.size();
+    // "合計<tab><tab>2": the sum under the rows, no record
+    if (byHeader && !cells.empty() && isTotal(cells[0].key))
+        return;
     ++m_para; // each row is a record of its own
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Label l = byHeader ? m_columns[i] : Label{};
         const Blk b = l.blk != Blk::None ? l.blk : m_current;
         if (l.fld != Fld::None)
             labelled(b, l.fld, cells[i], false);
-        else
+        else if (!byHeader || !m_columnHeads[i])
             unlabelled(b, cells[i], kUnlabelled);
     }
 }
@@ -132,7 +143,7 @@ void Reader::feed(V rawLine) {
             return feed(cells);
     }
     ++m_line;
-    const Text line = trimmed(makeText(rawLine));
+    const Text line = withoutFrame(trimmed(makeText(rawLine)));
     if (line.size() == 0) {
         ++m_para;
         // A web form pasted with blank lines between a label and its value.
@@ -182,7 +193,7 @@ void Reader::feed(V rawLine) {
     // Comma-separated rows: "久保 美紀,1050011,東京都…", quoted or not; not a labelled value
     // that lists its parts with commas ("Address: 302号室 コスモ本郷, 本郷3-33-5, 文京区").
     if (const std::size_t colon = line.key.find(u':');
-        colon == npos || colon > line.key.find(u',') ||
+        colon == npos || (colon > line.key.find(u',') && colon > 24) ||
         !lenientLabel(labelKey(V(line.key).substr(0, colon))).any()) {
         const std::vector<Text> cells = splitCells(line, u',');
         const auto filled =
@@ -198,64 +209,12 @@ void Reader::feed(V rawLine) {
     feedCore(line);
 }
 
-// "部屋番号間違えました", "正しくは 〒…", "電話番号訂正です、0994-…", "201じゃなくて202でした":
-// what the writer says next replaces what was said before. True when the line was used up.
-bool Reader::correction(const Text& line) {
-    constexpr std::array<V, 10> words = {u"訂正",     u"間違え",       u"間違って",   u"まちがえ",
-                                         u"正しくは", u"変更をお願い", u"変更お願い", u"に変更",
-                                         u"引っ越",   u"新しい住所"};
-    const V k = line.key;
-    if (contains(k, u"かもしれ"))
-        return false;
-    // one part of a value: "201じゃなくて202", "305ではなく503"
-    for (V w : {V(u"じゃなくて"), V(u"ではなく")}) {
-        const std::size_t at = k.find(w);
-        if (at == npos)
-            continue;
-        const auto part = [](char16_t c) { return isDigit(c) || isLatin(c) || c == u'-'; };
-        std::size_t b = at;
-        while (b > 0 && part(k[b - 1]))
-            --b;
-        std::size_t e = at + w.size();
-        while (e < k.size() && isSpace(k[e]))
-            ++e;
-        const std::size_t from = e;
-        while (e < k.size() && part(k[e]))
-            ++e;
-        if (b < at && e > from) {
-            m_correcting = true;
-            m_replace.emplace_back(line.raw.substr(b, at - b), line.raw.substr(from, e - from));
-            return true;
-        }
-    }
-    if (!containsAny(k, words))
-        return false;
-    m_correcting = true;
-    // the new value follows the last pause before its first number
-    std::size_t first = k.find_first_of(u"0123456789〒");
-    for (V pref : kPrefectures)
-        first = std::min(first, k.find(pref));
-    if (first == npos)
-        return false;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < first; ++i)
-        if (V(u"、,。:").find(k[i]) != V::npos ||
-            (k[i] == u' ' && i > 0 && k[i - 1] >= 0x3041 && k[i - 1] <= 0x3096))
-            from = i + 1;
-    Text value = trimmed(line.sub(from));
-    for (bool again = true; again;) {
-        again = false;
-        for (V end : {V(u"。"), V(u"です"), V(u"でした"), V(u"でお願いします"), V(u"に変更")})
-            if (V(value.key).ends_with(end)) {
-                value = trimmed(value.sub(0, value.size() - end.size()));
-                again = true;
-            }
-    }
-    unlabelled(m_current, value, kUnlabelled);
-    return true;
-}
-
 void Reader::feedCore(const Text& line) {
+    // "1. 〒327-0043 …", "② 〒…": one of several numbered records
+    if (const std::size_t n = listMarkEnd(line.key); n > 0 && n < line.size()) {
+        ++m_para;
+        return feedCore(trimmed(line.sub(n)));
+    }
     if (correction(line))
         return;
     // Decoration at the start ("■", "◎", "・"), and at the end for a heading.
@@ -288,9 +247,12 @@ void Reader::feedCore(const Text& line) {
         if (c < core.size() && isCloseBracket(core.key[c]) &&
             !hasDigit(V(core.key).substr(1, c - 1))) {
             l = lenientLabel(labelKey(V(core.key).substr(1, c - 1)));
+            const Text rest = trimmed(core.sub(c + 1));
             if (l.any()) {
                 valueAt = c + 1;
                 sure = true;
+            } else if (rest.size() > 0 && (isNoise(rest.key) || isGoods(rest.key))) {
+                return; // "【ワンストップ特例申請】希望する": a question the slip has no use for
             } else {
                 l = {};
             }
@@ -301,7 +263,15 @@ void Reader::feedCore(const Text& line) {
         if (colon != npos && colon > 0 && colon <= 24) {
             const U16 k = labelKey(V(core.key).substr(0, colon));
             const bool digitsInLabel = std::any_of(k.begin(), k.end(), isDigit) &&
-                                       !k.starts_with(u"住所") && !k.starts_with(u"address");
+                                       !k.starts_with(u"住所") && !k.starts_with(u"address") &&
+                                       !numberedLabel(k);
+            // "445番地 メモ：インターホン故障中": the address, then a note of its own
+            if (const std::size_t end = addressEnd(core.key);
+                digitsInLabel && end > 0 && end < colon) {
+                feedCore(trimmed(core.sub(0, end)));
+                feedCore(trimmed(core.sub(end)));
+                return;
+            }
             if (!digitsInLabel) {
                 l = lenientLabel(k);
                 if (!l.any() && k.size() <= 12)
@@ -332,6 +302,17 @@ void Reader::feedCore(const Text& line) {
             }
         }
         (void)k;
+    }
+    if (valueAt == npos) {
+        const std::size_t arrow =
+            std::find_if(core.key.begin(), core.key.end(), isArrow) - core.key.begin();
+        if (arrow > 0 && arrow <= 24 && arrow + 1 < core.size()) {
+            const Label al = lenientLabel(labelKey(V(core.key).substr(0, arrow)));
+            if (al.blk != Blk::None && al.fld != Fld::Ignore) {
+                l = al;
+                valueAt = arrow + 1;
+            }
+        }
     }
 
     if (valueAt != npos) {
@@ -393,99 +374,6 @@ void Reader::feedCore(const Text& line) {
         return;
     }
     unlabelled(m_current, line, kUnlabelled);
-}
-
-namespace {
-
-// "12/08 19:20 ", "[12:01] ", "19:02 ": the time a chat message was sent.
-std::size_t chatStampEnd(V k) {
-    std::size_t i = 0;
-    if (i < k.size() && (k[i] == u'[' || k[i] == u'('))
-        ++i;
-    const std::size_t from = i;
-    while (i < k.size() && (isDigit(k[i]) || k[i] == u'/' || k[i] == u':' || k[i] == u' '))
-        ++i;
-    if (i < k.size() && (k[i] == u']' || k[i] == u')'))
-        ++i;
-    const V stamp = k.substr(from, i - from);
-    return stamp.find(u':') != V::npos ? i : 0;
-}
-
-// The speaker before a chat message: "山本 由香: …", "（店）…"; npos when there is none.
-std::size_t speakerEnd(V k, std::size_t from) {
-    const std::size_t colon = k.find(u':', from);
-    if (colon == npos || colon == from || colon - from > 16)
-        return npos;
-    const V who = k.substr(from, colon - from);
-    return hasDigit(who) || who.find(u'〒') != V::npos ? npos : colon;
-}
-
-bool isShop(V who) {
-    constexpr std::array<V, 6> words = {u"店",   u"ショップ", u"スタッフ",
-                                        u"shop", u"担当者",   u"事務局"};
-    return containsAny(who, words);
-}
-
-} // namespace
-
-void dropChatSpeakers(std::vector<U16>& lines) {
-    std::vector<std::pair<U16, std::size_t>> counts;
-    std::vector<std::pair<std::size_t, std::size_t>> at(lines.size(), {0, npos});
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (lines[n].find_first_of(u":：") == U16::npos)
-            continue;
-        const Text t = makeText(lines[n]);
-        const std::size_t s = chatStampEnd(t.key);
-        const std::size_t e = speakerEnd(t.key, s);
-        if (e == npos)
-            continue;
-        at[n] = {s, e};
-        const U16 who = labelKey(V(t.key).substr(s, e - s));
-        auto it =
-            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == who; });
-        if (it == counts.end())
-            counts.emplace_back(who, 1);
-        else
-            ++it->second;
-    }
-    // A speaker names several messages; a field's label ("お名前：") names one value. A word that
-    // names a block may speak too ("お客様："), one naming a field does not.
-    auto speaks = [&](const U16& who) {
-        auto it =
-            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == who; });
-        if (it == counts.end() || it->second < 2)
-            return false;
-        Label l = lenientLabel(who);
-        return l.fld == Fld::None || l.fld == Fld::Ignore ? it->second >= (l.any() ? 3U : 2U)
-                                                          : false;
-    };
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const auto [s, e] = at[n];
-        if (e == npos)
-            continue;
-        const Text t = makeText(lines[n]);
-        const U16 who = labelKey(V(t.key).substr(s, e - s));
-        if (!speaks(who))
-            continue;
-        lines[n] = isShop(who) ? U16() : lines[n].substr(e + 1);
-    }
-    // "（店）ありがとうございます": the shop's own message
-    for (U16& l : lines)
-        if (l.starts_with(u"（店）") || l.starts_with(u"(店)"))
-            l.clear();
-}
-
-void dropQuotedReply(std::vector<U16>& lines) {
-    auto quoted = [](const U16& l) { return !l.empty() && (l[0] == u'>' || l[0] == u'＞'); };
-    if (std::none_of(lines.begin(), lines.end(), quoted))
-        return;
-    const bool ownCode = std::any_of(lines.begin(), lines.end(), [&](const U16& l) {
-        return !quoted(l) && findZip(makeText(l).key, false).has_value();
-    });
-    if (ownCode)
-        for (U16& l : lines)
-            if (quoted(l))
-                l.clear();
 }
 
 void Reader::codesOf(const std::vector<U16>& lines) {

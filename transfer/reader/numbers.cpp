@@ -80,9 +80,14 @@ bool isClock(V k) {
 
 // "2026/12/10(木)", "2026年12月10日": a line that starts with a date.
 bool startsWithDate(V k) {
-    return k.size() > 5 && (k[0] == u'1' || k[0] == u'2') &&
-           std::all_of(k.begin(), k.begin() + 4, isDigit) && V(u"/年.-").find(k[4]) != V::npos &&
-           isDigit(k[5]);
+    // a year of this era and a month after it; "1183-6" is a block number
+    if (k.size() < 7 || !(k.starts_with(u"19") || k.starts_with(u"20")) ||
+        !std::all_of(k.begin(), k.begin() + 4, isDigit) || V(u"/年.-").find(k[4]) == V::npos)
+        return false;
+    std::size_t i = 5;
+    while (i < k.size() && i < 7 && isDigit(k[i]))
+        ++i;
+    return i > 5 && i < k.size() && V(u"/月.-").find(k[i]) != V::npos;
 }
 
 // "3,300": a comma that groups thousands, not one that separates fields.
@@ -99,6 +104,29 @@ bool isThousandsComma(V k, std::size_t i) {
     if (i - b > 3 || (b > 0 && k[b - 1] == u'-'))
         return false;
     return i + 4 >= k.size() || (!isDigit(k[i + 4]) && k[i + 4] != u'-');
+}
+
+bool isDateSlash(V k, std::size_t i) {
+    std::size_t b = i;
+    while (b > 0 && isDigit(k[b - 1]))
+        --b;
+    std::size_t e = i + 1;
+    while (e < k.size() && isDigit(k[e]))
+        ++e;
+    const bool left = i - b >= 1 && i - b <= 4 && (b == 0 || k[b - 1] != u'-');
+    const bool right = e - i - 1 >= 1 && e - i - 1 <= 2 && (e == k.size() || k[e] != u'-');
+    return left && right;
+}
+
+U16 zipHalf(V k) {
+    U16 d;
+    for (char16_t c : k) {
+        if (isDigit(c))
+            d += c;
+        else if (!isSpace(c))
+            return {};
+    }
+    return d;
 }
 
 bool isPhoneSeparator(char16_t c) {
@@ -224,8 +252,25 @@ bool isSentence(V k) {
                           t.back() == u'。' || isSpace(t.back())))
         t.pop_back();
     return endsWithAny(t, {u"ます", u"です", u"ました", u"ください", u"下さい", u"ません",
-                           u"でした", u"します", u"ませ"});
+                           u"でした", u"します", u"ませ", u"ますか", u"ですか", u"ませんか"});
 }
+
+namespace {
+
+// "12月第2週", "1月上旬", "12月": a month of one or two digits standing as a word.
+bool isMonth(V k, std::size_t i) {
+    std::size_t b = i;
+    while (b > 0 && isDigit(k[b - 1]))
+        --b;
+    if (i - b > 2 || (b > 0 && (k[b - 1] == u'-' || isKanji(k[b - 1]))))
+        return false;
+    const V after = k.substr(i + 1);
+    return after.empty() || isSpace(after[0]) || after.starts_with(u"第") ||
+           after.starts_with(u"上旬") || after.starts_with(u"中旬") || after.starts_with(u"下旬") ||
+           after.starts_with(u"末") || after.starts_with(u"分");
+}
+
+} // namespace
 
 // Lines a person skips: prices, dates and times, quantities, order data, the country.
 bool isNoise(V k) {
@@ -234,6 +279,12 @@ bool isNoise(V k) {
     if (k == u"日本" || k == u"日本国" || k == u"Japan" || k == u"JAPAN" || k == u"japan")
         return true;
     if (isSentence(k))
+        return true;
+    // a form's answer: "希望する", "なし", "不要"
+    constexpr std::array<V, 14> answers = {
+        u"希望する", u"希望しない", u"する", u"しない", u"あり",   u"なし",     u"有り",
+        u"無し",     u"要",         u"不要", u"はい",   u"いいえ", u"同意する", u"同意しない"};
+    if (std::find(answers.begin(), answers.end(), k) != answers.end())
         return true;
     constexpr std::array<V, 24> words = {
         u"注文",     u"商品",       u"数量",   u"金額",     u"合計",     u"小計",
@@ -258,7 +309,7 @@ bool isNoise(V k) {
             return true;
         if (c == u'曜' && i > 0 && V(u"月火水木金土日").find(k[i - 1]) != V::npos)
             return true;
-        if (digitBefore && c == u'月' && digitAfter)
+        if (digitBefore && c == u'月' && (digitAfter || isMonth(k, i)))
             return true;
     }
     // 2024/05/30, 2024-06-01, 2024年

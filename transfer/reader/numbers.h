@@ -31,6 +31,12 @@ bool startsWithDate(V k);
 // "3,300": a comma that groups thousands, not one that separates fields.
 bool isThousandsComma(V k, std::size_t i);
 
+// "2026/12/12", "12/15": a slash inside a date, not one that separates fields.
+bool isDateSlash(V k, std::size_t i);
+
+// The digits of a value that is one half of a postal code ("520", "0061"); empty otherwise.
+U16 zipHalf(V k);
+
 bool isPhoneSeparator(char16_t c);
 
 // A telephone number starting at i: 10 or 11 digits from a leading 0 (or "+81" for it),

@@ -1,6 +1,7 @@
 #pragma once
 // The reader's state while it goes through a text line by line: the blocks (recipient,
 // orderer, unnamed, someone else) and what each holds. lines.cpp tells what a line is,
+// messages.cpp reads sentences, corrections and chats,
 // blocks.cpp puts its values into a block, assembly.cpp chooses a block and writes the fields.
 #include "reader/address.h"
 #include "reader/text.h"
@@ -25,6 +26,7 @@ struct Item {
     bool building = false;  // an address piece that goes to the second line
     bool onchu = false;     // a name with 御中: a company or office
     bool corrected = false; // told after the writer said an earlier value was wrong
+    bool given = false;     // a given name labelled apart from the family name
 };
 
 struct Block {
@@ -74,6 +76,8 @@ private:
     bool takeZip(Blk b, Text& p);
     bool header(const Text& core);
     void sentence(const Text& line);
+    void toldField(const Text& clause);
+    bool listedRecord(const Text& c);
     bool correction(const Text& line);
     Block chosen() const;
 
@@ -85,10 +89,12 @@ private:
     bool m_correcting = false;                  // the writer said an earlier value was wrong
     std::vector<std::pair<U16, U16>> m_replace; // "201じゃなくて202": one part of a value
     int m_piece = 0; // pieces of values looked at, to tell what stood right before
+    U16 m_zipHead;   // the first three digits of a code told in two fields
     Fld m_pending = Fld::None;
     bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line
     Blk m_pendingBlk = Blk::None;
     std::vector<Label> m_columns;    // header row of a spreadsheet copy
+    std::vector<bool> m_columnHeads; // a column with a heading the slip has no use for
     std::vector<Blk> m_blockColumns; // blocks side by side, one column each
 };
 
@@ -98,6 +104,11 @@ std::vector<Text> splitCells(const Text& line, char16_t sep);
 
 // The text with [begin, end) replaced by one space.
 Text cut(const Text& t, std::size_t begin, std::size_t end);
+
+// "…でお願いします", "…です": a value without the words of the sentence after it.
+Text withoutEnding(const Text& t);
+// The clauses of a sentence, split at its commas.
+std::vector<Text> clauses(const Text& t);
 
 // A chat history: the speaker and the time before each message go, the shop's messages too.
 void dropChatSpeakers(std::vector<U16>& lines);

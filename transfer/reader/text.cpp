@@ -132,6 +132,54 @@ void closeSpacedLetters(std::vector<U16>& lines) {
     }
 }
 
+Text withoutFrame(const Text& t) {
+    const auto frame = [](char16_t c) { return (c >= 0x2500 && c <= 0x257F) || isSpace(c); };
+    std::size_t b = 0, e = t.size();
+    while (b < e && frame(t.key[b]))
+        ++b;
+    while (e > b && frame(t.key[e - 1]))
+        --e;
+    return t.sub(b, e - b);
+}
+
+std::size_t listMarkEnd(V k) {
+    std::size_t i = 0;
+    if (!k.empty() && k[0] >= u'①' && k[0] <= u'⑳') {
+        i = 1;
+    } else {
+        const bool open = !k.empty() && (k[0] == u'(' || k[0] == u'（');
+        i = open ? 1 : 0;
+        const std::size_t d = i;
+        while (i < k.size() && i - d < 2 && isDigit(k[i]))
+            ++i;
+        if (i == d || i >= k.size())
+            return 0;
+        const char16_t c = k[i];
+        if (open ? c != u')' && c != u'）' : c != u'.' && c != u')' && c != u'）' && c != u'、')
+            return 0;
+        ++i;
+        if (i < k.size() && isDigit(k[i]))
+            return 0; // "1.5kg", not a list's number
+    }
+    while (i < k.size() && isSpace(k[i]))
+        ++i;
+    return i;
+}
+
+void joinBrokenNumbers(std::vector<U16>& lines) {
+    for (std::size_t n = 0; n + 1 < lines.size(); ++n) {
+        const Text t = trimmed(makeText(lines[n]));
+        const Text next = trimmed(makeText(lines[n + 1]));
+        const std::size_t s = t.size();
+        if (s < 2 || t.key[s - 1] != u'-' || !isDigit(t.key[s - 2]) || next.size() == 0 ||
+            !isDigit(next.key[0]))
+            continue;
+        lines[n] = t.raw + next.raw;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+        --n; // the joined line may break again
+    }
+}
+
 std::string toSjisText(V text) {
     std::string utf8;
     for (char16_t c : text)

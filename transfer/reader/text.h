@@ -73,6 +73,15 @@ bool hasLetter(V s);
 // several lines are so, their letters are closed up again.
 void closeSpacedLetters(std::vector<U16>& lines);
 
+// A line drawn in a frame: "│堺市南区晴美台2-3-11　│" without the frame's characters.
+Text withoutFrame(const Text& t);
+
+// Where a list's number at the start of a line ends ("1. ", "2) ", "(3)", "①"), or 0.
+std::size_t listMarkEnd(V k);
+
+// A number broken at a line's end ("〒362-" / "0001", "048-771-" / "2299") joined again.
+void joinBrokenNumbers(std::vector<U16>& lines);
+
 // The text in code page 932; what it cannot hold is replaced.
 std::string toSjisText(V text);
 

@@ -70,6 +70,7 @@ constexpr Word kWords[] = {
     {u"送り主", Blk::Orderer, Fld::None},
     {u"送主", Blk::Orderer, Fld::None},
     {u"発送元", Blk::Orderer, Fld::None},
+    {u"送り元", Blk::Orderer, Fld::None},
     {u"出荷元", Blk::Orderer, Fld::None},
     {u"お客様", Blk::Orderer, Fld::None},
     {u"会員", Blk::Orderer, Fld::None},
@@ -93,6 +94,11 @@ constexpr Word kWords[] = {
     {u"名", Blk::None, Fld::Name},
     {u"name", Blk::None, Fld::Name},
     {u"fullname", Blk::None, Fld::Name},
+    {u"lastname", Blk::None, Fld::Name},
+    {u"familyname", Blk::None, Fld::Name},
+    {u"surname", Blk::None, Fld::Name},
+    {u"firstname", Blk::None, Fld::Given},
+    {u"givenname", Blk::None, Fld::Given},
     {u"担当者", Blk::None, Fld::Name},
     {u"ご担当者", Blk::None, Fld::Name},
     {u"担当", Blk::None, Fld::Name},
@@ -156,6 +162,8 @@ constexpr Word kWords[] = {
     {u"マンション名", Blk::None, Fld::Building},
     {u"部屋番号", Blk::None, Fld::Building},
     {u"building", Blk::None, Fld::Building},
+    {u"apartment", Blk::None, Fld::Building},
+    {u"suite", Blk::None, Fld::Building},
     {u"電話番号", Blk::None, Fld::Tel},
     {u"電話", Blk::None, Fld::Tel},
     {u"お電話", Blk::None, Fld::Tel},
@@ -184,6 +192,8 @@ constexpr Word kWords[] = {
     {u"団体名", Blk::None, Fld::Company},
     {u"屋号", Blk::None, Fld::Company},
     {u"企業名", Blk::None, Fld::Company},
+    {u"店舗", Blk::None, Fld::Company},
+    {u"店舗名", Blk::None, Fld::Company},
     {u"貴社名", Blk::None, Fld::Company},
     {u"company", Blk::None, Fld::Company},
     {u"部署名", Blk::None, Fld::Dept},
@@ -327,9 +337,10 @@ Label lenientLabel(V k) {
                                              u"配達先",   u"送付先", u"送り先",     u"発送先",
                                              u"宛先",     u"受取人", u"納品先",     u"shipto",
                                              u"shipping", u"贈り先", u"受け取る人", u"納入"};
-    constexpr std::array<V, 16> orderer = {
-        u"注文者", u"注文主", u"購入者",  u"請求先", u"依頼主", u"依頼人", u"差出人", u"送り主",
-        u"発送元", u"billto", u"billing", u"buyer",  u"寄附者", u"寄付者", u"贈る人", u"発注元"};
+    constexpr std::array<V, 17> orderer = {u"注文者",  u"注文主", u"購入者", u"請求先", u"依頼主",
+                                           u"依頼人",  u"差出人", u"送り主", u"発送元", u"billto",
+                                           u"billing", u"buyer",  u"寄附者", u"寄付者", u"贈る人",
+                                           u"発注元",  u"送り元"};
     if (containsAny(k, recipient))
         l.blk = Blk::Recipient;
     else if (containsAny(k, orderer))
@@ -350,7 +361,8 @@ Label lenientLabel(V k) {
         {Fld::Address,
          {u"住所", u"おところ", u"所在地", u"address", u"都道府県", u"市区", u"町村", u"番地",
           u"町名"}},
-        {Fld::Building, {u"建物", u"ビル名", u"マンション名", u"部屋", u"building"}},
+        {Fld::Building,
+         {u"建物", u"ビル名", u"マンション名", u"部屋", u"building", u"apartment", u"suite"}},
         // "自宅：0476-…", "勤務先：03-…" (after the address words: "自宅住所" is an address)
         {Fld::Tel, {u"自宅", u"勤務先"}},
         {Fld::Ignore,
@@ -377,6 +389,23 @@ Label lenientLabel(V k) {
             }
     }
     return l;
+}
+
+// "お届け先住所2", "電話番号1", "address1": a label numbering the parts of one field.
+bool numberedLabel(V k) {
+    std::size_t e = k.size();
+    while (e > 0 && isDigit(k[e - 1]))
+        --e;
+    const V stem = k.substr(0, e);
+    Label l;
+    return e > 0 && e < k.size() && !hasDigit(stem) && chainLabel(stem, l) == stem.size() &&
+           l.fld != Fld::None && l.fld != Fld::Ignore;
+}
+
+bool isTotal(V k) {
+    const U16 l = labelKey(k);
+    return l == u"合計" || l == u"小計" || l == u"総計" || l == u"計" || l == u"total" ||
+           l == u"subtotal";
 }
 
 bool isOpenBracket(char16_t c) {

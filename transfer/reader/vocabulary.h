@@ -9,6 +9,7 @@ enum class Blk : std::uint8_t { None, Recipient, Orderer, Other };
 enum class Fld : std::uint8_t {
     None,
     Name,
+    Given, // a given name told apart from the family name ("First name")
     Kana,
     Zip,
     Address,
@@ -50,6 +51,12 @@ std::size_t chainLabel(V k, Label& out);
 // A label known to be one (it stood before a colon or in brackets): the chain, or else the
 // words it contains.
 Label lenientLabel(V k);
+
+// "お届け先住所2", "電話番号1", "address1": a label numbering the parts of one field.
+bool numberedLabel(V k);
+
+// "合計", "Total": the first cell of a sum under a sheet's rows.
+bool isTotal(V k);
 
 bool isOpenBracket(char16_t c);
 

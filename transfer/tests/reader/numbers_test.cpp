@@ -54,9 +54,30 @@ TEST(ReaderNumbers, Telephones) {
 }
 
 TEST(ReaderNumbers, NoiseAPersonSkips) {
-    for (const char16_t* s : {u"合計 ¥5,400", u"2026/12/10(木)", u"数量：2",
-                              u"ありがとうございました。", u"12月20日", u"3,300"})
+    for (const char16_t* s :
+         {u"合計 ¥5,400", u"2026/12/10(木)", u"数量：2", u"ありがとうございました。", u"12月20日",
+          u"3,300", u"12月第2週 発送分", u"希望する", u"送ってもらえますか？"})
         EXPECT_TRUE(isNoise(makeText(s).key)) << static_cast<int>(s[0]);
     for (const char16_t* s : {u"東京都港区芝公園4-2-8", u"山田 太郎", u"コーポ芝 201"})
         EXPECT_FALSE(isNoise(makeText(s).key));
+    EXPECT_TRUE(startsWithDate(u"2026-12-10 発送"));
+    EXPECT_FALSE(startsWithDate(u"1183-6")); // a block number
+}
+
+// Slashes inside a date do not split a record; a code told in two fields is two halves.
+TEST(ReaderNumbers, DateSlashesAndHalvesOfACode) {
+    struct Case {
+        const char16_t* text;
+        std::size_t slash;
+        bool date;
+    } cases[] = {
+        {u"2026/12/12分", 4, true},        {u"12/15着希望", 2, true},
+        {u"4-2-8/03-1234-5678", 5, false}, // a block number, then a telephone
+        {u"〒105-0011/東京都", 8, false},  {u"101/090-1111-2222", 3, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isDateSlash(c.text, c.slash), c.date) << static_cast<int>(&c - cases);
+    EXPECT_TRUE(zipHalf(u"520") == u"520");
+    EXPECT_TRUE(zipHalf(u" 0061") == u"0061");
+    EXPECT_TRUE(zipHalf(u"520-0061").empty());
 }

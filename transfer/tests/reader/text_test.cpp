@@ -23,6 +23,24 @@ TEST(ReaderText, KeyFoldsWidthsAndDashesAndKeepsTheLength) {
     }
 }
 
+// Lines as a frame, a list or a scan leaves them.
+TEST(ReaderText, FramesListNumbersAndBrokenNumbers) {
+    EXPECT_TRUE(withoutFrame(makeText(u"│堺市南区晴美台2-3-11　　│")).raw ==
+                u"堺市南区晴美台2-3-11");
+    struct Case {
+        const char16_t* line;
+        std::size_t end;
+    } marks[] = {{u"1. 〒327-0043", 3}, {u"②〒500-8085", 1}, {u"(3) 山田", 4},
+                 {u"1.5kg", 0},         {u"1-2-3", 0},       {u"12月", 0}};
+    for (const Case& c : marks)
+        EXPECT_EQ(listMarkEnd(makeText(c.line).key), c.end) << static_cast<int>(&c - marks);
+    std::vector<U16> lines = {u"〒362-", u"0001",        u"電話 048-771-",
+                              u"2299",   u"東京都港区-", u"山田"};
+    joinBrokenNumbers(lines);
+    EXPECT_EQ(lines,
+              (std::vector<U16>{u"〒362-0001", u"電話 048-771-2299", u"東京都港区-", u"山田"}));
+}
+
 TEST(ReaderText, TrimAndTokensWorkOnTheKey) {
     const Text t = trimmed(makeText(u"　山田　太郎 様　"));
     EXPECT_TRUE(t.raw == u"山田　太郎 様");

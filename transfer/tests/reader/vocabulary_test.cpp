@@ -20,6 +20,10 @@ TEST(ReaderVocabulary, LabelsNameTheirBlockAndField) {
         {u"郵便番号", Blk::None, Fld::Zip},
         {u"建物名", Blk::None, Fld::Building},
         {u"商品名", Blk::None, Fld::Ignore},
+        {u"送り先店舗", Blk::Recipient, Fld::Company},
+        {u"First name", Blk::None, Fld::Given},
+        {u"Last name", Blk::None, Fld::Name},
+        {u"Apartment", Blk::None, Fld::Building},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));
@@ -50,6 +54,17 @@ TEST(ReaderVocabulary, LenientLabelsFindTheirWords) {
         EXPECT_EQ(l.blk, c.blk);
         EXPECT_EQ(l.fld, c.fld);
     }
+}
+
+// Parts of one field numbered in their labels, and the sum under a sheet's rows.
+TEST(ReaderVocabulary, NumberedPartsAndTotals) {
+    for (const char16_t* s : {u"お届け先住所2", u"電話番号1", u"address1"})
+        EXPECT_TRUE(numberedLabel(labelKey(s))) << static_cast<int>(s[0]);
+    for (const char16_t* s : {u"10", u"注文番号1", u"2026/12/12", u"お届け先"})
+        EXPECT_FALSE(numberedLabel(labelKey(s))) << static_cast<int>(s[0]);
+    EXPECT_TRUE(isTotal(u"合計"));
+    EXPECT_TRUE(isTotal(u"Total"));
+    EXPECT_FALSE(isTotal(u"合計金額の内訳"));
 }
 
 TEST(ReaderVocabulary, FormMarksLeaveTheLabel) {

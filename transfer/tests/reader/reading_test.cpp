@@ -1,0 +1,164 @@
+// The reader's stages that work on whole lines (lines.cpp, blocks.cpp, messages.cpp,
+// assembly.cpp), each rule shown on the smallest text that needs it.
+#include "transfer/order_reader.h"
+
+#include "sjis_literals.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfer;
+
+namespace {
+
+struct Case {
+    std::initializer_list<const char*> lines;
+    const char* zip;
+    const char* add1;
+    const char* add2;
+    const char* name;
+    const char* tel;
+};
+
+void expectReadings(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.lines.begin());
+        std::vector<std::string> lines;
+        for (const char* l : c.lines)
+            lines.push_back(sj(l));
+        const RecipientFields f = ReadOrderText(lines).fields;
+        EXPECT_EQ(show(f.zip), c.zip);
+        EXPECT_EQ(show(f.add1), c.add1);
+        EXPECT_EQ(show(f.add2), c.add2);
+        EXPECT_EQ(show(f.name), c.name);
+        EXPECT_EQ(show(f.tel), c.tel);
+    }
+}
+
+} // namespace
+
+// What a line is: a numbered record, a heading with an arrow or a particle, a question the slip
+// has no use for, a note after the address, a frame, a label with commas, a sheet's title and sum.
+TEST(ReaderLines, WhatALineIs) {
+    expectReadings({
+        {{"1. 〒327-0043 栃木県佐野市君田町302 野口 昭 様 0283-62-1180",
+          "2. 〒500-8085 岐阜県岐阜市白木町21 野口 道子 様 058-263-7710"},
+         "327-0043",
+         "栃木県佐野市君田町302",
+         "",
+         "野口 昭",
+         "0283-62-1180"},
+        {{"お届け先は両親の家です→ 〒575-0053 大阪府四條畷市中野3丁目5-22 岡田 さち子様"},
+         "575-0053",
+         "大阪府四條畷市中野3丁目5-22",
+         "",
+         "岡田 さち子",
+         ""},
+        {{"住所は", "茨城県つくば市高野台3-18-7", "305-0074"},
+         "305-0074",
+         "茨城県つくば市高野台3-18-7",
+         "",
+         "",
+         ""},
+        {{"【送付先】", "寄附者と同じ", "【ワンストップ特例申請】希望する", "【寄附者】",
+          "お名前：宮内 麻美", "ご住所：〒395-0055 長野県飯田市旭町8-1"},
+         "395-0055",
+         "長野県飯田市旭町8-1",
+         "",
+         "宮内 麻美",
+         ""},
+        {{"〒602-0871 京都府京都市上京区俵屋町", "445番地 メモ：インターホン故障中", "久保田 秀明"},
+         "602-0871",
+         "京都府京都市上京区俵屋町445番地",
+         "",
+         "久保田 秀明",
+         ""},
+        {{"┌────┐", "│お届け先　〒590-0113　　│", "│堺市南区晴美台2-3-11　│",
+          "│お名前　西田 敏夫　│", "└────┘"},
+         "590-0113",
+         "堺市南区晴美台2-3-11",
+         "",
+         "西田 敏夫",
+         ""},
+        {{"Street address: 六甲台町2-8-5", "Apartment, suite, etc.: 六甲台ハイツ 301",
+          "City: 神戸市灘区", "Prefecture: 兵庫県", "ZIP: 657-0013"},
+         "657-0013",
+         "兵庫県神戸市灘区六甲台町2-8-5",
+         "六甲台ハイツ 301",
+         "",
+         ""},
+        {{"出荷指示データ（2026/12/12分）", "No\t氏名\t郵便番号\t住所\t建物\t個数",
+          "1\t桑原 拓也\t901-3703\t沖縄県島尻郡粟国村西1050\t\t2", "合計\t\t\t\t\t2"},
+         "901-3703",
+         "沖縄県島尻郡粟国村西1050",
+         "",
+         "桑原 拓也",
+         ""},
+    });
+}
+
+// Values put into a block: a code in two fields, a block number in a field of its own, a shop's
+// name, a message that is no name.
+TEST(ReaderBlocks, ValuesSplitOverFields) {
+    expectReadings({
+        {{"郵便番号（前）：520", "郵便番号（後）：0061", "住所：滋賀県大津市神出開町8-8"},
+         "520-0061",
+         "滋賀県大津市神出開町8-8",
+         "",
+         "",
+         ""},
+        {{"お届け先郵便番号：918-8112", "お届け先都道府県：福井県",
+          "お届け先住所1：福井市下馬2丁目", "お届け先住所2：1508", "お届け先住所3："},
+         "918-8112",
+         "福井県福井市下馬2丁目1508",
+         "",
+         "",
+         ""},
+        {{"送り先店舗：カフェ・ソラ 長久手店", "〒480-1328 愛知県長久手市早稲田2810", "担当　宮田",
+          "店舗：ありがとうございます。"},
+         "480-1328",
+         "愛知県長久手市早稲田2810",
+         "",
+         "カフェ・ソラ 長久手店 宮田",
+         ""},
+    });
+}
+
+// What a writer says in sentences: a field told with は, a record listed with commas, a name
+// after the address without an honorific.
+TEST(ReaderMessages, FieldsToldInSentences) {
+    expectReadings({
+        {{"茨城県つくば市高野台3-18-7", "です。電話は029-836-5412で、名前は石田 瞳です。"},
+         "",
+         "茨城県つくば市高野台3-18-7",
+         "",
+         "石田 瞳",
+         "029-836-5412"},
+        {{"お届け先は、〒460-0008、愛知県名古屋市中区栄2-9-26、ポーラ名古屋ビル5階、後藤 雅人、"
+          "052-222-8181 でお願いします。"},
+         "460-0008",
+         "愛知県名古屋市中区栄2-9-26",
+         "ポーラ名古屋ビル5階",
+         "後藤 雅人",
+         "052-222-8181"},
+        {{"送り先は〒790-0866 愛媛県松山市永木町2-4-11 加藤 健 089-946-3322 です"},
+         "790-0866",
+         "愛媛県松山市永木町2-4-11",
+         "",
+         "加藤 健",
+         "089-946-3322"},
+        {{"お問い合わせは 03-1234-5678 までお願いします。"}, "", "", "", "", ""},
+    });
+}
+
+// The fields written from the block chosen: a given name labelled first still follows the
+// family name.
+TEST(ReaderAssembly, GivenNameLabelledFirst) {
+    expectReadings({
+        {{"First name: 真由", "Last name: 藤原", "Address: 兵庫県神戸市灘区六甲台町2-8-5"},
+         "",
+         "兵庫県神戸市灘区六甲台町2-8-5",
+         "",
+         "藤原 真由",
+         ""},
+    });
+}
