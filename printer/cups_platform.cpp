@@ -1,5 +1,7 @@
 #include "printer/cups_platform.h"
 
+#include "printer/ppd_reader.h"
+
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -13,6 +15,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -206,32 +209,40 @@ bool sameName(const std::string& ppdChoice, const char* keyword) {
     return letters(ppdChoice) == letters(keyword);
 }
 
-// The InputSlot choices of a PPD queue and its default one; false for a queue without a PPD.
-bool readPpdSlots(http_t* http, const QString& printer, std::vector<Details::Source>& choices,
-                  std::string& defaultSlot) {
+// The PPD the server keeps for a driver queue; nothing for a queue without one. A PPD is a few
+// megabytes at most: only the start of a larger answer is read.
+std::optional<QByteArray> downloadPpd(http_t* http, const QString& printer) {
+    constexpr qint64 kMaxPpdBytes = 64 << 20;
     QTemporaryFile file;
     if (!file.open())
-        return false;
+        return std::nullopt;
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer) + ".ppd";
     if (cupsGetFd(http, resource.constData(), file.handle()) != HTTP_STATUS_OK)
-        return false;
+        return std::nullopt;
     file.seek(0);
-    const QByteArray ppd = file.readAll();
-    for (const QByteArray& line : ppd.split('\n')) {
-        if (line.startsWith("*DefaultInputSlot:")) {
-            defaultSlot = line.mid(18).trimmed().toStdString();
-        } else if (line.startsWith("*InputSlot ")) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray spec = line.mid(11, colon - 11).trimmed();
-            const qsizetype slash = spec.indexOf('/');
-            const QByteArray choice = slash < 0 ? spec : spec.left(slash);
-            const QByteArray text = slash < 0 ? spec : spec.mid(slash + 1);
-            choices.push_back({choice.toStdString(), QString::fromUtf8(text)});
-        }
-    }
-    return true;
+    return file.read(kMaxPpdBytes);
+}
+
+// The InputSlot choices of a PPD and its default one.
+void readPpdSlots(std::string_view ppd, std::vector<Details::Source>& choices,
+                  std::string& defaultSlot) {
+    forEachPpdEntry(ppd, [&](const PpdEntry& e) {
+        if (e.keyword == "DefaultInputSlot")
+            defaultSlot = std::string(e.value);
+        else if (e.keyword == "InputSlot" && !e.option.empty())
+            choices.push_back({std::string(e.option), QString::fromUtf8(e.text)});
+    });
+}
+
+cups_size_t cupsSize(const PpdPaper& paper) {
+    cups_size_t size{};
+    size.width = paper.width;
+    size.length = paper.length;
+    size.left = paper.left;
+    size.bottom = paper.bottom;
+    size.right = paper.right;
+    size.top = paper.top;
+    return size;
 }
 
 // Reads what the printer offers: one request for the printer's information, one for its PPD.
@@ -260,6 +271,20 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
         defaultKeyword = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
     defaultKeyword = jobKeyword(defaultKeyword);
     bool haveDefault = readDefaultSize(h, d, i, out.defaultSize);
+    const std::optional<QByteArray> ppd = downloadPpd(h, printer);
+    const std::string_view ppdText =
+        ppd ? std::string_view(ppd->constData(), std::size_t(ppd->size())) : std::string_view();
+    const std::optional<PpdPaper> ppdPaper = ppd ? ppdDefaultPaper(ppdText) : std::nullopt;
+    if (ppdPaper && !cupsGetOption("media", d->num_options, d->options) &&
+        (!haveDefault || defaultKeyword.empty() || defaultKeyword == "unknown" ||
+         !sameSize(out.defaultSize, cupsSize(*ppdPaper)))) {
+        // A job that names no paper gets the PPD's default from the driver, also where the
+        // server cannot name it (a custom size reads "unknown" and then some other size).
+        out.defaultSize = cupsSize(*ppdPaper);
+        haveDefault = true;
+        const pwg_media_t* pwg = pwgMediaForPPD(ppdPaper->name.c_str());
+        defaultKeyword = pwg && ppdPaper->name.rfind("Custom.", 0) != 0 ? pwg->pwg : "";
+    }
     if (!haveDefault && defaultKeyword.empty()) {
         // A queue that names no paper at all (a raw queue) gets the page every job is built on
         // then, and the paper box shows that page instead of nothing.
@@ -291,8 +316,9 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
     }
 
     std::string defaultSource;
-    out.sourcesFromPpd = readPpdSlots(h, printer, out.sources, defaultSource);
-    if (out.sourcesFromPpd) {
+    out.sourcesFromPpd = ppd.has_value();
+    if (ppd) {
+        readPpdSlots(ppdText, out.sources, defaultSource);
         // A default source set on the queue as an IPP keyword names one of the PPD's slots.
         if (const char* v = cupsGetOption("media-source", d->num_options, d->options)) {
             for (const Details::Source& s : out.sources)

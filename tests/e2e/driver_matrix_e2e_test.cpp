@@ -88,6 +88,12 @@ const std::vector<Queue>& queues() {
          {QStringLiteral("Resolution=360x180dpi"), QStringLiteral("PageSize=A4")},
          360, 180, 595, 842, 18, 36,
          QStringLiteral("A4 (210 x 297 mm)"), QStringLiteral("foomatic-rip"), {}, {}, {}},
+        // The same printer set up for its continuous forms: the form's own size as the queue's
+        // default, which the server reports as "unknown"; the PPD's hardware margins apply.
+        {QStringLiteral("epson_lq500_form"), Made::Foomatic, QStringLiteral("Epson-LQ-500 epson"),
+         {QStringLiteral("Resolution=360x180dpi"), QStringLiteral("PageSize=Custom.210x120mm")},
+         360, 180, 210 * 72 / 25.4, 120 * 72 / 25.4, 18, 36,
+         QStringLiteral("210 x 120 mm"), QStringLiteral("foomatic-rip"), {}, {}, {}},
         // The same kind through the server's own 24-pin driver, at its default.
         {QStringLiteral("epson_24pin"), Made::ServerModel,
          QStringLiteral("drv:///sample.drv/epson24.ppd"), {},
