@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 
 namespace history {
 
@@ -40,6 +42,20 @@ std::string hostDeskName() {
     if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
         return "localhost";
     return name;
+}
+
+std::string shopOfHeadings(const std::vector<std::string>& headings) {
+    std::vector<std::string> sorted;
+    for (const std::string& h : headings)
+        sorted.push_back(searchKey(h));
+    std::sort(sorted.begin(), sorted.end());
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const std::string& h : sorted)
+        for (const unsigned char c : h + '\x1f')
+            hash = (hash ^ c) * 1099511628211ull;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "csv:%016llx", static_cast<unsigned long long>(hash));
+    return buf;
 }
 
 std::vector<char32_t> decodeUtf8(std::string_view s) {

@@ -18,6 +18,7 @@ std::string migration(int from, Dialect dialect);
 
 // The record's columns, id first, in the order of the cells below.
 extern const char* const kColumns;
+inline constexpr int kColumnCount = 40;
 // Every column but id, then recipient_key and search_text: what an insert binds.
 inline constexpr int kInsertCount = 41;
 

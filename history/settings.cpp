@@ -1,4 +1,5 @@
 // Which history a folder's desk records in: mivo_history.ini beside the other files.
+#include "local_buffer.h"
 #include "records.h"
 
 #include "platform/atomic_file.h"
@@ -61,7 +62,7 @@ std::unique_ptr<HistoryStore> openHistory(const std::filesystem::path& folder,
         chosen.desk = settings.desk;
     if (chosen.url.empty())
         return openSqliteHistory(folder, chosen, report);
-    return openPostgresHistory(chosen.url, chosen);
+    return openSharedDesk(folder, chosen);
 }
 
 } // namespace history

@@ -1,5 +1,6 @@
 // The history in one SQLite file in the program's folder, in WAL mode: a slip is recorded in
 // one transaction, so a process killed at any moment leaves the file as before or after it.
+#include "local_buffer.h"
 #include "records.h"
 #include "schema.h"
 #include "sqlite_db.h"
@@ -69,19 +70,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class SqliteBuffer;
+
 class SqliteHistoryStore final : public HistoryStore {
-    // The claim is the write transaction: one desk's file has one writer at a time.
+    // One desk's file has no other desk to race with: the claim is the check, and the record
+    // takes the orders. No lock is held while the job prints.
     class Claim final : public OrderClaim {
     public:
-        explicit Claim(SqliteHistoryStore& store) : m_store(store), m_tx(store.m_db) {}
-        void record(std::vector<SlipRecord>& records) override {
-            m_store.insert(records);
-            m_tx.commit();
-        }
+        explicit Claim(SqliteHistoryStore& store) : m_store(store) {}
+        void record(std::vector<SlipRecord>& records) override { m_store.record(records); }
 
     private:
         SqliteHistoryStore& m_store;
-        sql::Transaction m_tx;
     };
 
 public:
@@ -127,6 +127,9 @@ public:
                   "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(shop, order_number) DO UPDATE SET "
                   "slip_uid = excluded.slip_uid, printed_at = excluded.printed_at "
                   "WHERE order_claims.slip_uid = '' AND order_claims.desk = excluded.desk");
+        std::optional<sql::Statement> outbox;
+        if (m_outbox)
+            outbox.emplace(m_db, "INSERT INTO outbox(uid, shop) VALUES(?1, ?2)");
         std::vector<SlipRecord> filled = records;
         for (SlipRecord& r : filled) {
             if (r.uid.empty())
@@ -139,6 +142,11 @@ public:
             insert.step();
             r.id = sqlite3_last_insert_rowid(m_db);
             insert.reset();
+            if (m_outbox) {
+                outbox->bind(1, r.uid).bind(2, r.shop);
+                outbox->step();
+                outbox->reset();
+            }
             if (!r.shop.empty() && !r.orderNumber.empty()) {
                 claim.bind(1, r.shop).bind(2, r.orderNumber).bind(3, r.desk);
                 claim.bind(4, r.printedAt).bind(5, r.uid);
@@ -167,18 +175,6 @@ public:
                                             const std::vector<std::string>& numbers) override {
         auto claim = std::make_unique<Claim>(*this);
         claim->taken = printedOrders(shop, numbers);
-        std::set<std::string> taken;
-        for (const PrintedOrder& p : claim->taken)
-            taken.insert(p.orderNumber);
-        sql::Statement st(m_db, "INSERT INTO order_claims(shop, order_number, desk, printed_at, "
-                                "slip_uid) VALUES(?1, ?2, ?3, ?4, '') ON CONFLICT DO NOTHING");
-        for (const std::string& n : numbers) {
-            if (n.empty() || taken.count(n))
-                continue;
-            st.bind(1, shop).bind(2, n).bind(3, m_desk).bind(4, nowMs());
-            st.step();
-            st.reset();
-        }
         return claim;
     }
 
@@ -387,12 +383,65 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_desk;
+    bool m_outbox = false; // a shared desk's buffer: every slip recorded waits to be sent
+    friend class SqliteBuffer;
+};
+
+class SqliteBuffer final : public LocalBuffer {
+public:
+    explicit SqliteBuffer(std::unique_ptr<SqliteHistoryStore> store) : m_store(std::move(store)) {
+        m_store->m_outbox = true;
+    }
+    HistoryStore& store() override { return *m_store; }
+
+    std::vector<SlipRecord> waiting(std::size_t limit) override {
+        std::string columns;
+        for (std::string_view rest = kColumns; !rest.empty();) {
+            const std::size_t comma = rest.find(", ");
+            columns +=
+                std::string(columns.empty() ? "s." : ", s.") + std::string(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+        }
+        sql::Statement st(m_store->m_db, "SELECT " + columns +
+                                             ", o.shop FROM outbox o JOIN slips s ON s.uid = "
+                                             "o.uid ORDER BY s.id LIMIT ?1");
+        st.bind(1, static_cast<std::int64_t>(limit));
+        std::vector<SlipRecord> out;
+        while (st.step()) {
+            out.push_back(SqliteHistoryStore::readRecord(st));
+            out.back().shop = st.text(kColumnCount);
+            out.back().id = 0; // an id of this file, not of the server
+        }
+        return out;
+    }
+
+    std::int64_t waitingCount() override {
+        sql::Statement st(m_store->m_db, "SELECT count(*) FROM outbox");
+        st.step();
+        return st.integer(0);
+    }
+
+    void sent(const std::vector<std::string>& uids) override {
+        sql::Transaction tx(m_store->m_db);
+        sql::Statement st(m_store->m_db, "DELETE FROM outbox WHERE uid = ?1");
+        for (const std::string& uid : uids) {
+            st.bind(1, uid);
+            st.step();
+            st.reset();
+        }
+        tx.commit();
+    }
+
+private:
+    std::unique_ptr<SqliteHistoryStore> m_store;
 };
 
 } // namespace
 
-std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& folder,
-                                                const OpenOptions& options, OpenReport* report) {
+namespace {
+
+std::unique_ptr<SqliteHistoryStore> openSqlite(const std::filesystem::path& folder,
+                                               const OpenOptions& options, OpenReport* report) {
     const std::filesystem::path file = folder / kHistoryFileName;
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
@@ -417,6 +466,18 @@ std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& fol
         report->problem = problem;
     }
     return std::make_unique<SqliteHistoryStore>(file, options);
+}
+
+} // namespace
+
+std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& folder,
+                                                const OpenOptions& options, OpenReport* report) {
+    return openSqlite(folder, options, report);
+}
+
+std::unique_ptr<LocalBuffer> openLocalBuffer(const std::filesystem::path& folder,
+                                             const OpenOptions& options, OpenReport* report) {
+    return std::make_unique<SqliteBuffer>(openSqlite(folder, options, report));
 }
 
 } // namespace history

@@ -5,6 +5,7 @@
 #include "batch/headings.h"
 #include "batch/slips.h"
 #include "history/store.h"
+#include "history/tracking.h"
 #include "platform/atomic_file.h"
 #include "senders/sender_file.h"
 #include "slip/slip_pdf.h"
@@ -18,7 +19,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -27,15 +30,21 @@ constexpr const char* kUsage =
     "usage: mivo_batch FILE.csv --type N --out OUT.pdf|- [--dpi D] [--date YYYY/MM/DD]\n"
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
     "                  [--blank-recipient-to-orderer] [--show-mapping] [--folder DIR]\n"
+    "                  [--history-url URL] [--again ORDER]...\n"
     "       mivo_batch FILE.csv --show-mapping\n"
     "  --type N    slip type 0-5 in the order of the window's list\n"
-    "  --folder DIR  record the slips written in the shipping history of DIR\n"
+    "  --folder DIR  record the slips written in the shipping history of DIR (its own file,\n"
+    "              or the server its mivo_history.ini names); orders printed before, at any\n"
+    "              desk, are left out\n"
+    "  --history-url postgresql://USER@HOST:PORT/DB  record in that shared history instead\n"
+    "  --again ORDER  print this order number although it was printed before (repeatable)\n"
     "  --show-mapping  list what each column was assigned to on standard output\n"
     "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
     "              orderer (such rows are refused otherwise)\n"
     "  --out -     the PDF on standard output, the summary on standard error\n"
-    "Exit status: 0 every row printed, 2 some rows refused (listed on standard error; the PDF\n"
-    "holds the others), 1 nothing written, 3 the PDF was written but the history not.\n";
+    "Exit status: 0 every row printed, 2 some rows refused or printed before (listed on\n"
+    "standard error; the PDF holds the others), 1 nothing written, 3 the PDF was written but\n"
+    "the history not.\n";
 
 struct Options {
     std::string input, output;
@@ -43,7 +52,9 @@ struct Options {
     int dpi = 600;
     std::optional<std::chrono::year_month_day> date;
     std::string sender;
-    std::string folder; // the history to record in; empty: none
+    std::string folder;          // the history to record in; empty: none
+    std::string url;             // the shared history to record in
+    std::set<std::string> again; // order numbers to print although printed before
     bool ordererAsSender = false;
     bool blankToOrderer = false;
     bool showMapping = false;
@@ -86,6 +97,10 @@ Options parseArguments(int argc, char** argv) {
             o.sender = value();
         } else if (a == "--folder") {
             o.folder = value();
+        } else if (a == "--history-url") {
+            o.url = value();
+        } else if (a == "--again") {
+            o.again.insert(value());
         } else if (a == "--orderer-as-sender") {
             o.ordererAsSender = true;
         } else if (a == "--blank-recipient-to-orderer") {
@@ -134,13 +149,15 @@ slip::SlipEntry baseSlip(const Options& o) {
     return e;
 }
 
-// The slips of the PDF just written, as one job of the folder's history. False (after a
-// message) when they could not be recorded.
-bool recordInHistory(const Options& o, const batch::Table& table, const batch::Mapping& mapping,
-                     const slip::SlipEntry& base, const std::vector<std::size_t>& printable) {
+// The slips of the PDF about to be written, as one job of the history.
+std::vector<history::SlipRecord> historyRecords(const Options& o, const batch::Table& table,
+                                                const batch::Mapping& mapping,
+                                                const slip::SlipEntry& base,
+                                                const std::vector<std::size_t>& printable) {
     std::error_code ec;
     const std::filesystem::path input = std::filesystem::absolute(o.input, ec);
     const std::filesystem::path output = std::filesystem::absolute(o.output, ec);
+    const std::string shop = history::shopOfHeadings(table.header);
     std::vector<history::SlipRecord> records(printable.size());
     for (std::size_t i = 0; i < printable.size(); ++i) {
         history::SlipRecord& r = records[i];
@@ -148,25 +165,66 @@ bool recordInHistory(const Options& o, const batch::Table& table, const batch::M
             batch::toSlip(table.rows[printable[i]], mapping, base, o.ordererAsSender);
         r.slip = std::move(row.entry);
         r.orderNumber = std::move(row.orderNumber);
+        r.shop = shop;
         r.source = history::Source::Batch;
         r.sourceFile = input.string();
         r.outputFile = o.output == "-" ? std::string() : output.string();
     }
+    return records;
+}
+
+// The history the slips are recorded in, and the orders taken before the PDF is made, so that
+// two desks printing the same export at once print each order once. Rows of orders printed
+// before (at any desk) are left out of printable unless asked for again; true when some were.
+struct HistoryJob {
+    std::unique_ptr<history::HistoryStore> store;
+    std::unique_ptr<history::OrderClaim> claim;
+    std::string problem; // why the history cannot be used: the PDF is made all the same
+};
+
+bool claimOrders(const Options& o, const batch::Table& table, const batch::Mapping& mapping,
+                 const slip::SlipEntry& base, std::vector<std::size_t>& printable,
+                 HistoryJob& job) {
+    std::vector<std::string> numbers;
+    std::vector<std::string> ofRow;
+    for (const std::size_t i : printable) {
+        ofRow.push_back(batch::toSlip(table.rows[i], mapping, base, o.ordererAsSender).orderNumber);
+        if (!ofRow.back().empty() && !o.again.count(ofRow.back()))
+            numbers.push_back(ofRow.back());
+    }
     try {
         history::OpenOptions open;
         open.busyWaitMs = 2000;
+        open.url = o.url;
         history::OpenReport report;
-        auto store = history::openSqliteHistory(o.folder, open, &report);
+        job.store = history::openHistory(o.folder.empty() ? "." : o.folder, open, &report);
         if (!report.setAside.empty())
             std::fprintf(stderr, "mivo_batch: 履歴ファイルを %s に退避しました (%s)\n",
                          report.setAside.c_str(), report.problem.c_str());
-        store->record(records);
-        return true;
+        job.claim = job.store->claimOrders(history::shopOfHeadings(table.header), numbers);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "mivo_batch: PDF は書きましたが履歴に記録できませんでした: %s\n",
-                     e.what());
+        job.problem = e.what();
         return false;
     }
+    std::map<std::string, const history::PrintedOrder*> taken;
+    for (const history::PrintedOrder& p : job.claim->taken)
+        taken[p.orderNumber] = &p;
+    std::vector<std::size_t> kept;
+    for (std::size_t k = 0; k < printable.size(); ++k) {
+        const auto found = taken.find(ofRow[k]);
+        if (found == taken.end() || o.again.count(ofRow[k])) {
+            kept.push_back(printable[k]);
+            continue;
+        }
+        std::fprintf(
+            stderr,
+            "%zu行目: 注文番号 %s は %s で %s に印刷済みです (もう一度印刷するには --again %s)\n",
+            table.rows[printable[k]].line, ofRow[k].c_str(), found->second->desk.c_str(),
+            history::localDateTime(found->second->printedAt).c_str(), ofRow[k].c_str());
+    }
+    const bool left = kept.size() != printable.size();
+    printable = std::move(kept);
+    return left;
 }
 
 } // namespace
@@ -227,6 +285,10 @@ int main(int argc, char** argv) {
             if (row.printable())
                 printable.push_back(i);
         }
+        HistoryJob job;
+        const bool recording = !options.folder.empty() || !options.url.empty();
+        const bool printedBefore =
+            recording && claimOrders(options, table, mapping, base, printable, job);
         if (printable.empty())
             throw std::runtime_error("no row can be printed; nothing written");
 
@@ -256,9 +318,25 @@ int main(int argc, char** argv) {
             mivo::writeStandardOutput(pdfBytes);
             std::fputs(summary.c_str(), stderr);
         }
-        const int status = printable.size() == table.rows.size() ? 0 : 2;
-        if (!options.folder.empty() && !recordInHistory(options, table, mapping, base, printable))
+        const int status = printable.size() == table.rows.size() && !printedBefore ? 0 : 2;
+        if (!recording)
+            return status;
+        try {
+            if (!job.claim)
+                throw std::runtime_error(job.problem);
+            std::vector<history::SlipRecord> records =
+                historyRecords(options, table, mapping, base, printable);
+            job.claim->record(records);
+            if (const std::int64_t waiting = job.store->waitingToSend(); waiting > 0)
+                std::fprintf(stderr,
+                             "mivo_batch: 履歴サーバーに接続できません。%lld 件を送信待ちとして"
+                             "保存しました\n",
+                             static_cast<long long>(waiting));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "mivo_batch: PDF は書きましたが履歴に記録できませんでした: %s\n",
+                         e.what());
             return 3;
+        }
         return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mivo_batch: %s\n", e.what());

@@ -249,3 +249,45 @@ TEST_F(PgHistory, TwoDesksClaimingTheSameOrdersAtOnceTakeEachOnce) {
             ASSERT_EQ(count, 1) << n << " round " << round;
     }
 }
+
+TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
+    TempFolder folder;
+    history::OpenOptions o = at("机A");
+    o.serverRetryMs = 0;
+    std::vector<std::string> uids;
+    const auto job = [&](history::HistoryStore& store, int n) {
+        std::vector<SlipRecord> slips{order("山田太郎", "J" + std::to_string(n)),
+                                      order("鈴木花子", "K" + std::to_string(n))};
+        auto claim = store.claimOrders("s1", {slips[0].orderNumber, slips[1].orderNumber});
+        EXPECT_TRUE(claim->taken.empty());
+        claim->record(slips); // never throws for a server that is away
+        for (const SlipRecord& r : slips)
+            uids.push_back(r.uid);
+    };
+    {
+        auto store = history::openHistory(folder.path, o);
+        for (int n = 0; n < 30; ++n) {
+            if (n == 10)
+                server->stop();
+            job(*store, n);
+        }
+        EXPECT_EQ(store->waitingToSend(), 40);
+        EXPECT_THROW(store->list({}), history::HistoryUnreachable);
+        // The program ends while they wait: they are in the folder's file.
+    }
+    ASSERT_TRUE(server->start()) << server->error();
+    auto store = history::openHistory(folder.path, o);
+    EXPECT_EQ(store->waitingToSend(), 40);
+    job(*store, 30); // the next job sends the waiting ones first
+    EXPECT_EQ(store->waitingToSend(), 0);
+    store->sendWaiting(); // nothing twice
+    // Every slip once, in the order printed.
+    history::Query all;
+    all.limit = 0;
+    auto listed = store->list(all);
+    std::reverse(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), uids.size());
+    for (std::size_t i = 0; i < uids.size(); ++i)
+        EXPECT_EQ(listed[i].uid, uids[i]) << i;
+    EXPECT_EQ(store->printedOrders("s1", {"J15", "K29"}).size(), 2u);
+}

@@ -2,6 +2,7 @@
 // exports them, with the exit statuses scripts rely on.
 #include "history/store.h"
 #include "platform/codepage.h"
+#include "private_pg_server.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -126,4 +128,83 @@ TEST_F(HistoryTools, BatchRecordsTheRowsItWroteAndTheCliWorksOnThem) {
     const Outcome book = run(history + "recipients");
     EXPECT_EQ(book.status, 0);
     EXPECT_EQ(std::count(book.out.begin(), book.out.end(), '\n'), 2);
+}
+
+namespace {
+
+// Two folders as two desks of one shared history on a private server.
+class SharedDesks : public HistoryTools {
+protected:
+    void SetUp() override {
+        HistoryTools::SetUp();
+        if (!server.start())
+            GTEST_SKIP() << server.error();
+        for (const char* desk : {"deskA", "deskB"}) {
+            fs::create_directory(dir / desk);
+            std::ofstream(dir / desk / history::kHistorySettingsName)
+                << "Url=" << server.url() << "\nDesk=" << desk << "\n";
+        }
+    }
+    // mivo_batch of one desk on the file, in the background; wait() gives its status.
+    std::string batch(const char* desk, const fs::path& csv, const std::string& extra = "") {
+        return std::string(MIVO_BATCH) + " " + quoted(csv) + " --type 0 --dpi 72 --out " +
+               quoted(dir / desk / "o.pdf") + " --folder " + quoted(dir / desk) + " " + extra;
+    }
+    static inline history::test::PrivatePgServer server;
+};
+
+fs::path ordersFile(const fs::path& dir, int count) {
+    std::ofstream out(dir / "orders.csv", std::ios::binary);
+    out << "注文番号,お届け先郵便番号,お届け先住所,お届け先氏名,お届け先電話番号\r\n";
+    for (int i = 0; i < count; ++i)
+        out << "R" << 1000 + i << ",100-0005,東京都千代田区丸の内1-" << i << ",山田太郎"
+            << ",03-1234-5678\r\n";
+    return dir / "orders.csv";
+}
+
+} // namespace
+
+TEST_F(SharedDesks, AnOrderPrintedAtOneDeskIsLeftOutAtTheOtherUnlessAskedAgain) {
+    ASSERT_TRUE(server.psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    const fs::path csv = ordersFile(dir, 3);
+    ASSERT_EQ(run(batch("deskA", csv)).status, 0);
+    // Every order printed at the other desk: nothing written, and the reason names it.
+    FILE* p = popen((batch("deskB", csv) + " 2>&1").c_str(), "r");
+    char buf[4096];
+    std::string said;
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        said.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
+    EXPECT_NE(said.find("2行目: 注文番号 R1000 は deskA で "), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir / "deskB" / "o.pdf"));
+    // Asked again: that one order, recorded at its desk.
+    EXPECT_EQ(run(batch("deskB", csv, "--again R1001")).status, 2);
+    const Outcome listed =
+        run(std::string(MIVO_HISTORY) + " --history-url '" + server.url() + "' list --json");
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '{') -
+                  std::count(listed.out.begin(), listed.out.end(), '}'),
+              0);
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 6) << listed.out;
+    EXPECT_NE(listed.out.find("\"desk\":\"deskB\""), std::string::npos);
+}
+
+TEST_F(SharedDesks, TwoDesksImportingTheSameFileAtOncePrintEachOrderOnce) {
+    const fs::path csv = ordersFile(dir, 20);
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(server.psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+        FILE* a = popen((batch("deskA", csv) + " >/dev/null 2>&1").c_str(), "r");
+        FILE* b = popen((batch("deskB", csv) + " >/dev/null 2>&1").c_str(), "r");
+        pclose(a);
+        pclose(b);
+        auto store = history::openPostgresHistory(server.url());
+        history::Query all;
+        all.limit = 0;
+        std::map<std::string, int> times;
+        for (const auto& r : store->list(all))
+            ++times[r.orderNumber];
+        ASSERT_EQ(times.size(), 20u) << "round " << round;
+        for (const auto& [number, count] : times)
+            ASSERT_EQ(count, 1) << number << " round " << round;
+    }
 }

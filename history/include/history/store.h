@@ -132,15 +132,21 @@ public:
     // Pinned entries first, then the most recent.
     virtual std::vector<Recipient> recipients(const Query& q) = 0;
     virtual void markRecipient(const std::string& key, bool pinned, bool hidden) = 0;
+
+    // A desk of a shared server: slips recorded while the server could not be reached, kept in
+    // the folder's own file until they are sent, and a try to send them now.
+    virtual std::int64_t waitingToSend() { return 0; }
+    virtual void sendWaiting() {}
 };
 
 inline constexpr const char* kHistoryFileName = "mivo_history.sqlite";
 inline constexpr int kSchemaVersion = 2;
 
 struct OpenOptions {
-    std::string desk;     // empty: the desk of the history settings, else the host name
-    int busyWaitMs = 300; // how long a lock held by another process is waited for
-    std::string url;      // empty: the URL of the history settings, else the folder's file
+    std::string desk;         // empty: the desk of the history settings, else the host name
+    int busyWaitMs = 300;     // how long a lock held by another process is waited for
+    std::string url;          // empty: the URL of the history settings, else the folder's file
+    int serverRetryMs = 5000; // a shared server that did not answer is asked again after this
 };
 
 // <folder>/mivo_history.ini: which history the folder's desk records in. Lines "Url=" (a
@@ -176,6 +182,10 @@ std::unique_ptr<HistoryStore> openPostgresHistory(const std::string& url,
 std::unique_ptr<HistoryStore> openHistory(const std::filesystem::path& folder,
                                           const OpenOptions& options = {},
                                           OpenReport* report = nullptr);
+
+// The shop of an order export, from its column headings in any order: the same shop's exports
+// carry the same order numbers.
+std::string shopOfHeadings(const std::vector<std::string>& headings);
 
 // The host name, the default desk name.
 std::string hostDeskName();
