@@ -45,39 +45,10 @@ bool blank(const std::vector<std::string>& cells) {
 } // namespace
 
 char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
-    const auto b = static_cast<unsigned char>(s[pos]);
-    if (b < 0x80) {
-        ++pos;
-        return b;
-    }
-    std::size_t n = 0;
-    char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF)
-        n = 1, cp = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF)
-        n = 2, cp = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4)
-        n = 3, cp = b & 0x07;
-    if (n == 0 || pos + n >= s.size()) {
-        ++pos;
-        return U'\uFFFD';
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-        const auto c = static_cast<unsigned char>(s[pos + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++pos;
-            return U'\uFFFD';
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8; Shift-JIS often looks like them.
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return U'\uFFFD';
-    }
-    pos += n + 1;
-    return cp;
+    std::size_t len;
+    const long cp = cp932::decodeUtf8(s, pos, len);
+    pos += len;
+    return cp < 0 ? U'\uFFFD' : static_cast<char32_t>(cp);
 }
 
 std::string quoteForMessage(std::string_view text, std::size_t maxChars) {

@@ -252,10 +252,6 @@ Role roleIn(const Heading& h, std::string* rest) {
     return role;
 }
 
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 int partOf(const Heading& h, Field field) {
     if (field == Field::Zip || field == Field::Tel) {
         if (h.hasAny({"上3桁", "前半", "上"}))
@@ -370,12 +366,12 @@ Sense analyse(std::string_view text) {
         return set(Field::Given);
     if (h.hasAny({"氏名", "姓名", "フルネーム", "宛名", "名称"}) || h.anyWord({"fullname"}))
         return set(Field::Name);
-    if (h.hasAny({"姓", "名字", "苗字"}) || rest == "氏" || endsWith(rest, "氏") ||
+    if (h.hasAny({"姓", "名字", "苗字"}) || rest.ends_with("氏") ||
         h.anyWord({"last", "lastname", "family", "surname", "sei"}))
         return set(Field::Family);
     if (h.anyWord({"first", "firstname", "given", "mei"}))
         return set(Field::Given);
-    if (h.has("名前") || endsWith(rest, "名") || h.word("name"))
+    if (h.has("名前") || rest.ends_with("名") || h.word("name"))
         return set(h.word("name") ? Field::Name : Field::NameOrGiven);
     return s;
 }

@@ -56,49 +56,6 @@ Converter& decoder() {
     return c;
 }
 
-// Decodes one UTF-8 sequence at pos; -1 (with len 1) when the bytes are not valid UTF-8.
-long decodeUtf8(std::string_view s, std::size_t pos, std::size_t& len) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    if (b0 < 0x80) {
-        len = 1;
-        return b0;
-    }
-    int n;
-    char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b0 & 0x07;
-    } else {
-        len = 1;
-        return -1;
-    }
-    if (pos + n > s.size()) {
-        len = 1;
-        return -1;
-    }
-    for (int i = 1; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            len = 1;
-            return -1;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        len = 1;
-        return -1;
-    }
-    len = static_cast<std::size_t>(n);
-    return static_cast<long>(cp);
-}
-
 std::string utf16ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
@@ -205,6 +162,48 @@ template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad)
 }
 
 } // namespace
+
+long decodeUtf8(std::string_view s, std::size_t pos, std::size_t& len) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        len = 1;
+        return b0;
+    }
+    int n;
+    char32_t cp;
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 4;
+        cp = b0 & 0x07;
+    } else {
+        len = 1;
+        return -1;
+    }
+    if (pos + n > s.size()) {
+        len = 1;
+        return -1;
+    }
+    for (int i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            len = 1;
+            return -1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        len = 1;
+        return -1;
+    }
+    len = static_cast<std::size_t>(n);
+    return static_cast<long>(cp);
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
