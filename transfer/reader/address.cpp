@@ -95,6 +95,10 @@ bool isStreetToken(V t) {
     const std::size_t n = streetNumberAt(t);
     if (n == npos || isRoom(t))
         return false;
+    // "14:22": the time of a message
+    for (std::size_t c = t.find(u':'); c != V::npos; c = t.find(u':', c + 1))
+        if (clockAt(t, c))
+            return false;
     const std::size_t b = buildingWordAt(t);
     return b == npos || n < b;
 }

@@ -287,8 +287,9 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         return;
     }
 
-    // "田中様方", "山田気付": in care of someone, part of the address.
-    if (endsWithAny(p.key, {u"様方", u"気付", u"方"}) && bl.addrStarted && isNameLike(p.key)) {
+    // "田中様方", "山田気付", "カフェ アルプス 内": in care of someone, part of the address.
+    if ((endsWithAny(p.key, {u"様方", u"気付", u"方"}) || isCareOfInside(p.key)) &&
+        bl.addrStarted && isNameLike(p.key)) {
         addAddress(b, p, true);
         return;
     }
@@ -307,7 +308,8 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         if (s.street && s.tailStart != npos) {
             while (last > 0 && toks[last - 1].first >= s.tailStart && isNameLike(tok(last - 1)) &&
                    !isHoldLine(tok(last - 1)) && buildingWordAt(tok(last - 1)) == npos &&
-                   !hasAddressWord(tok(last - 1)))
+                   !endsWithAny(tok(last - 1), {u"様方", u"気付"}) && !isRegion(tok(last - 1)) &&
+                   !m_towns.partOfTown(tok(last - 1)))
                 --last;
             if (last < toks.size()) {
                 add(b, Item{Kind::Name, trimmed(p.sub(toks[last].first)), nameScore + 15});

@@ -101,13 +101,10 @@ void Reader::feedCells(const std::vector<Text>& cells) {
         labels.push_back(l);
     }
     if (known * 2 >= static_cast<int>(cells.size()) && known >= 2) {
-        // a column whose heading names nothing the slip takes ("No", "個数") is not read
-        m_columnHeads.clear();
-        for (std::size_t i = 0; i < cells.size(); ++i) {
+        // a column whose heading names what the slip does not take ("個数") is not read
+        for (std::size_t i = 0; i < cells.size(); ++i)
             if (!labels[i].any() && cells[i].size() > 0)
                 labels[i].fld = lenientLabel(labelKey(cells[i].key)).fld;
-            m_columnHeads.push_back(cells[i].size() > 0 && !labels[i].any());
-        }
         // "お届け先名 〒 住所": a column without a block belongs to the one before it.
         for (std::size_t i = 1; i < labels.size(); ++i)
             if (labels[i].blk == Blk::None)
@@ -125,7 +122,7 @@ void Reader::feedCells(const std::vector<Text>& cells) {
         const Blk b = l.blk != Blk::None ? l.blk : m_current;
         if (l.fld != Fld::None)
             labelled(b, l.fld, cells[i], false);
-        else if (!byHeader || !m_columnHeads[i])
+        else if (!byHeader || l.fld != Fld::Ignore)
             unlabelled(b, cells[i], kUnlabelled);
     }
 }
@@ -260,14 +257,17 @@ void Reader::feedCore(const Text& line) {
     }
     if (valueAt == npos) {
         const std::size_t colon = core.key.find_first_of(u":");
-        if (colon != npos && colon > 0 && colon <= 24) {
+        // "山口 剛  14:22": a clock, not a label's colon
+        const bool clock = colon != npos && clockAt(core.key, colon);
+        if (colon != npos && colon > 0 && colon <= 24 && !clock) {
             const U16 k = labelKey(V(core.key).substr(0, colon));
             const bool digitsInLabel = std::any_of(k.begin(), k.end(), isDigit) &&
                                        !k.starts_with(u"住所") && !k.starts_with(u"address") &&
                                        !numberedLabel(k);
             // "445番地 メモ：インターホン故障中": the address, then a note of its own
             if (const std::size_t end = addressEnd(core.key);
-                digitsInLabel && end > 0 && end < colon) {
+                digitsInLabel && end > 0 && end < colon &&
+                isAddressLike(V(core.key).substr(0, end))) {
                 feedCore(trimmed(core.sub(0, end)));
                 feedCore(trimmed(core.sub(end)));
                 return;

@@ -12,9 +12,14 @@ namespace transfer::reader {
 // "部屋番号間違えました", "正しくは 〒…", "電話番号訂正です、0994-…", "201じゃなくて202でした":
 // what the writer says next replaces what was said before. True when the line was used up.
 bool Reader::correction(const Text& line) {
-    constexpr std::array<V, 10> words = {u"訂正",     u"間違え",       u"間違って",   u"まちがえ",
+    constexpr std::array<V, 14> words = {u"訂正",     u"間違え",       u"間違って",   u"まちがえ",
                                          u"正しくは", u"変更をお願い", u"変更お願い", u"に変更",
-                                         u"引っ越",   u"新しい住所"};
+                                         u"引っ越",   u"新しい住所",   u"抜けて",     u"忘れて",
+                                         u"漏れて",   u"もれて"};
+    // "すみません電話番号は携帯の方で…": an apology for a field is a correction of it too
+    constexpr std::array<V, 5> sorry = {u"すみません", u"すいません", u"ごめん", u"失礼しました",
+                                        u"申し訳"};
+    constexpr std::array<V, 6> fields = {u"電話", u"住所", u"郵便番号", u"名前", u"部屋", u"建物"};
     const V k = line.key;
     if (contains(k, u"かもしれ"))
         return false;
@@ -39,7 +44,7 @@ bool Reader::correction(const Text& line) {
             return true;
         }
     }
-    if (!containsAny(k, words))
+    if (!containsAny(k, words) && !(containsAny(k, sorry) && containsAny(k, fields)))
         return false;
     m_correcting = true;
     // the new value follows the last pause before its first number
@@ -50,7 +55,7 @@ bool Reader::correction(const Text& line) {
         return false;
     std::size_t from = 0;
     for (std::size_t i = 0; i < first; ++i)
-        if (V(u"、,。:").find(k[i]) != V::npos ||
+        if (V(u"、,。:!").find(k[i]) != V::npos ||
             (k[i] == u' ' && i > 0 && k[i - 1] >= 0x3041 && k[i - 1] <= 0x3096))
             from = i + 1;
     Text value = trimmed(line.sub(from));

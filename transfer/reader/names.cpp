@@ -35,6 +35,13 @@ bool isCompanyLike(V k) {
            k.size() <= 12 && !hasDigit(k);
 }
 
+bool isCareOfInside(V k) {
+    if (!k.ends_with(u"内") || k.size() < 3)
+        return false;
+    const V before = k.substr(0, k.size() - 1);
+    return isSpace(before.back()) || isCompanyLike(before) || katakanaRun(before) >= 3;
+}
+
 bool isNameChar(char16_t c) {
     return isKanji(c) || isKana(c) || isLatin(c) || isSpace(c) || c == u'.' || c == u'&' ||
            c == u'・' || isOpenBracket(c) || isCloseBracket(c);
@@ -90,6 +97,20 @@ U16 cleanName(const Text& t) {
         if (h == 0 || h == c.size())
             break;
         c = trimmed(c.sub(0, c.size() - h));
+    }
+    // "小 林  正 人": a name spaced out letter by letter, as a scan gives it
+    if (const auto toks = tokens(c.key);
+        toks.size() >= 3 &&
+        std::all_of(toks.begin(), toks.end(), [](auto t) { return t.second - t.first == 1; })) {
+        U16 closed;
+        for (std::size_t j = 0; j < toks.size(); ++j) {
+            const bool wide = j > 0 && (toks[j].first - toks[j - 1].second >= 2 ||
+                                        c.raw[toks[j].first - 1] == u'\u3000');
+            if (wide)
+                closed += u' ';
+            closed += c.raw.substr(toks[j].first, 1);
+        }
+        c = makeText(closed);
     }
     return c.raw;
 }

@@ -14,6 +14,10 @@ bool isKanaOnly(V k);
 
 bool isCompanyLike(V k);
 
+// "カフェ アルプス 内", "丸山商店内": at a shop or an office, in care of it; not a family name
+// that ends in 内 (竹内).
+bool isCareOfInside(V k);
+
 bool isNameChar(char16_t c);
 
 bool isNameLike(V k);

@@ -78,6 +78,16 @@ bool isClock(V k) {
            std::all_of(k.begin(), k.end(), [](char16_t x) { return isDigit(x) || x == u':'; });
 }
 
+bool clockAt(V k, std::size_t i) {
+    std::size_t b = i;
+    while (b > 0 && isDigit(k[b - 1]))
+        --b;
+    const bool hours = i - b >= 1 && i - b <= 2 && (b == 0 || !hasLetter(k.substr(b - 1, 1)));
+    const bool minutes = i + 2 < k.size() && isDigit(k[i + 1]) && isDigit(k[i + 2]) &&
+                         (i + 3 == k.size() || !isDigit(k[i + 3]));
+    return hours && minutes;
+}
+
 // "2026/12/10(木)", "2026年12月10日": a line that starts with a date.
 bool startsWithDate(V k) {
     // a year of this era and a month after it; "1183-6" is a block number

@@ -25,6 +25,9 @@ std::optional<Found> findZipToken(V k);
 // "14:04", "午後2:04": the time before a message in a chat history.
 bool isClock(V k);
 
+// "山口 剛  14:22": the colon at i stands in a clock, not after a label ("住所1:1-4").
+bool clockAt(V k, std::size_t i);
+
 // "2026/12/10(木)", "2026年12月10日": a line that starts with a date.
 bool startsWithDate(V k);
 

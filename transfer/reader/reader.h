@@ -94,7 +94,6 @@ private:
     bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line
     Blk m_pendingBlk = Blk::None;
     std::vector<Label> m_columns;    // header row of a spreadsheet copy
-    std::vector<bool> m_columnHeads; // a column with a heading the slip has no use for
     std::vector<Blk> m_blockColumns; // blocks side by side, one column each
 };
 

@@ -26,6 +26,40 @@ char16_t fold(char16_t c) {
     }
 }
 
+namespace {
+
+// A scan read back as text takes 0 for O ("O49-222-1O15") and 〒 for T ("T350-0066"); in the
+// key they are what they stand for.
+void readScannedDigits(U16& k) {
+    for (std::size_t i = 0; i < k.size();) {
+        if (!isDigit(k[i]) && k[i] != u'O' && k[i] != u'o') {
+            ++i;
+            continue;
+        }
+        std::size_t e = i, digits = 0;
+        while (e < k.size() && (isDigit(k[e]) || k[e] == u'O' || k[e] == u'o' || k[e] == u'-'))
+            digits += isDigit(k[e++]);
+        const bool word = (i > 0 && isLatin(k[i - 1])) || (e < k.size() && isLatin(k[e]));
+        if (digits >= 6 && !word)
+            for (std::size_t j = i; j < e; ++j)
+                if (k[j] == u'O' || k[j] == u'o')
+                    k[j] = u'0';
+        i = e;
+    }
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        if (k[i] != u'T' || (i > 0 && (isLatin(k[i - 1]) || isDigit(k[i - 1]))))
+            continue;
+        const V code = V(k).substr(i + 1, 8);
+        const bool shaped = code.size() == 8 && code[3] == u'-' &&
+                            std::all_of(code.begin(), code.begin() + 3, isDigit) &&
+                            std::all_of(code.begin() + 4, code.end(), isDigit);
+        if (shaped && (i + 9 == k.size() || !isDigit(k[i + 9])))
+            k[i] = u'〒';
+    }
+}
+
+} // namespace
+
 Text makeText(V raw) {
     Text t{U16(raw), U16(raw)};
     for (char16_t& c : t.key)
@@ -34,6 +68,7 @@ Text makeText(V raw) {
         if ((t.key[i] == u'ー' || t.key[i] == u'ｰ') && isDigit(t.key[i - 1]) &&
             isDigit(t.key[i + 1]))
             t.key[i] = u'-';
+    readScannedDigits(t.key);
     return t;
 }
 

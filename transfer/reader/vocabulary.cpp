@@ -40,6 +40,10 @@ constexpr Word kWords[] = {
     {u"贈る人", Blk::Orderer, Fld::None},
     {u"贈り主", Blk::Orderer, Fld::None},
     {u"発注元", Blk::Orderer, Fld::None},
+    {u"実家", Blk::Recipient, Fld::None},
+    {u"ご実家", Blk::Recipient, Fld::None},
+    {u"to", Blk::Recipient, Fld::None},
+    {u"from", Blk::Orderer, Fld::None},
     {u"発注者", Blk::Orderer, Fld::None},
     {u"受取り人", Blk::Recipient, Fld::None},
     {u"納品先", Blk::Recipient, Fld::None},
@@ -138,6 +142,7 @@ constexpr Word kWords[] = {
     {u"address", Blk::None, Fld::Address},
     {u"address1", Blk::None, Fld::Address},
     {u"address2", Blk::None, Fld::Address},
+    {u"addr", Blk::None, Fld::Address},
     {u"都道府県", Blk::None, Fld::Address},
     {u"市区町村", Blk::None, Fld::Address},
     {u"市区郡町村", Blk::None, Fld::Address},
@@ -351,6 +356,8 @@ Label lenientLabel(V k) {
         std::array<V, 12> words;
     };
     static const Rule rules[] = {
+        // "旧住所", "以前の住所": a value that no longer holds
+        {Fld::Ignore, {u"旧", u"以前の", u"前の住所", u"old"}},
         {Fld::Ignore, {u"メール", u"mail", u"url"}},
         {Fld::Kana,
          {u"フリガナ", u"ふりがな", u"カナ", u"かな", u"よみ", u"ヨミ", u"読み", u"kana"}},

@@ -54,24 +54,15 @@ Fields rules(const std::vector<std::string>& lines) {
 
 // Every text of every corpus folder: realistic order mails, marketplace pages, spreadsheet rows
 // and hand-typed mails, with the fields a person copies onto the slip; the folders written blind
-// too. Without the postal dictionary a town told without its prefecture and before its street
-// number cannot be told from a word.
+// too. The known misses, all for one reason: without the postal dictionary a town told without
+// its prefecture, or after its street number in the order used abroad, cannot be told from a
+// word (with the dictionary every text is read right: town_anchor_test.cpp).
 TEST(OrderReader, CorpusGivesTheFieldsAPersonCopies) {
     const std::set<std::string> known = {
         "order_corpus_unseen/323_english_order_building_first_commas.txt",
         "order_corpus_unseen/324_english_order_lines_bottom_up.txt",
         "order_corpus_unseen/330_no_pref_town_after_zip_next_line_number.txt",
-        "order_corpus_blind/345_fax_ocr_t_for_zip_mark_letter_o_in_phone.txt",
         "order_corpus_blind/348_english_order_building_number_town_city_pref.txt",
-        "order_corpus_blind/351_samakata_same_line_as_address.txt",
-        "order_corpus_blind/355_line_phone_changed_later.txt",
-        "order_corpus_blind/359_one_line_fullwidth_space_separated.txt",
-        "order_corpus_blind/381_chat_building_added_in_later_message.txt",
-        "order_corpus_blind/388_old_and_new_address_labelled.txt",
-        "order_corpus_blind/394_parents_house_in_mail_writer_below.txt",
-        "order_corpus_blind/395_slack_like_message_with_mention.txt",
-        "order_corpus_blind/396_halfwidth_digits_fullwidth_kana_mixed_address.txt",
-        "order_corpus_blind/401_gift_to_friend_to_from_labels.txt",
     };
     EXPECT_GE(corpus::expectCorpus(nullptr, known), 400);
 }

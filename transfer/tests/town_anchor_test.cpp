@@ -75,17 +75,6 @@ TEST(TownAnchor, CorpusWithTheInstalledDictionary) {
     const auto installed = postal::Dictionary::load(postal::systemFiles());
     ASSERT_TRUE(installed) << "the postal dictionary (skkdic-extra) is not installed";
     const PostalTowns towns(installed);
-    const std::set<std::string> known = {
-        "order_corpus_blind/345_fax_ocr_t_for_zip_mark_letter_o_in_phone.txt",
-        "order_corpus_blind/351_samakata_same_line_as_address.txt",
-        "order_corpus_blind/355_line_phone_changed_later.txt",
-        "order_corpus_blind/359_one_line_fullwidth_space_separated.txt",
-        "order_corpus_blind/381_chat_building_added_in_later_message.txt",
-        "order_corpus_blind/388_old_and_new_address_labelled.txt",
-        "order_corpus_blind/394_parents_house_in_mail_writer_below.txt",
-        "order_corpus_blind/395_slack_like_message_with_mention.txt",
-        "order_corpus_blind/396_halfwidth_digits_fullwidth_kana_mixed_address.txt",
-        "order_corpus_blind/401_gift_to_friend_to_from_labels.txt",
-    };
-    EXPECT_GE(corpus::expectCorpus(&towns, known), 400);
+    // every text is read right: no known miss
+    EXPECT_GE(corpus::expectCorpus(&towns, {}), 400);
 }

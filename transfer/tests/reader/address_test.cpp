@@ -18,6 +18,7 @@ TEST(ReaderAddress, StreetAndBuildingSplit) {
         {u"徳島県徳島市南佐古一番町6-11", u"徳島県徳島市南佐古一番町6-11", u""},
         {u"ハイツ博多 203 博多駅前3-2-1", u"ハイツ博多 203 博多駅前3-2-1", u""},
         {u"東京都港区芝公園", nullptr, nullptr},
+        {u"山口 剛  14:22", nullptr, nullptr}, // a message's time
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));

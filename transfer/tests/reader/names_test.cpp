@@ -15,6 +15,8 @@ TEST(ReaderNames, CleanedAsWrittenOnTheSlip) {
         {u"株式会社ミヤコ商事 御中", u"株式会社ミヤコ商事"},
         {u"総務部 ご担当 小西 様", u"総務部 小西"},
         {u"(株)サクラ", u"(株)サクラ"},
+        {u"小 林  正 人  様", u"小林 正人"}, // spaced out by a scan
+        {u"劉 偉 様", u"劉 偉"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(cleanName(makeText(c.text)) == c.name) << static_cast<int>(&c - cases);
@@ -27,4 +29,8 @@ TEST(ReaderNames, NamesAndCompanies) {
     EXPECT_TRUE(isCompanyLike(u"株式会社オーシャンリンク"));
     EXPECT_TRUE(isCompanyLike(u"経営企画部"));
     EXPECT_FALSE(isCompanyLike(u"山田 太郎"));
+    for (const char16_t* s : {u"ｶﾌｪ ｱﾙﾌﾟｽ 内", u"丸山商店内", u"カフェアルプス内"})
+        EXPECT_TRUE(isCareOfInside(s)) << static_cast<int>(s[0]);
+    for (const char16_t* s : {u"竹内", u"山内 健"})
+        EXPECT_FALSE(isCareOfInside(s)) << static_cast<int>(s[0]);
 }

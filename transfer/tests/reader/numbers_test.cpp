@@ -77,6 +77,10 @@ TEST(ReaderNumbers, DateSlashesAndHalvesOfACode) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isDateSlash(c.text, c.slash), c.date) << static_cast<int>(&c - cases);
+    for (const char16_t* s : {u"14:22", u"山口 剛  9:05"})
+        EXPECT_TRUE(clockAt(s, V(s).find(u':'))) << static_cast<int>(s[0]);
+    for (const char16_t* s : {u"住所1:1-4", u"TEL:03-1234", u"123:45"})
+        EXPECT_FALSE(clockAt(s, V(s).find(u':'))) << static_cast<int>(s[0]);
     EXPECT_TRUE(zipHalf(u"520") == u"520");
     EXPECT_TRUE(zipHalf(u" 0061") == u"0061");
     EXPECT_TRUE(zipHalf(u"520-0061").empty());

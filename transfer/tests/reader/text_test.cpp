@@ -15,6 +15,9 @@ TEST(ReaderText, KeyFoldsWidthsAndDashesAndKeepsTheLength) {
         {u"０３ー１２３４ー５６７８", u"03-1234-5678"}, // a long mark between digits
         {u"コーポ　２０１", u"コーポ 201"},             // a long mark inside a word stays
         {u"ＴＥＬ\t03‐1234−5678", u"TEL 03-1234-5678"},
+        {u"電話 O49-222-1O15", u"電話 049-222-1015"}, // a scan's O for 0
+        {u"ご住所 T350-0066", u"ご住所 〒350-0066"},  // and its T for 〒
+        {u"TOKYO 105 TEL", u"TOKYO 105 TEL"},
     };
     for (const Case& c : cases) {
         const Text t = makeText(c.raw);

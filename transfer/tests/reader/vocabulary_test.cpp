@@ -24,6 +24,9 @@ TEST(ReaderVocabulary, LabelsNameTheirBlockAndField) {
         {u"First name", Blk::None, Fld::Given},
         {u"Last name", Blk::None, Fld::Name},
         {u"Apartment", Blk::None, Fld::Building},
+        {u"実家", Blk::Recipient, Fld::None},
+        {u"To", Blk::Recipient, Fld::None},
+        {u"From", Blk::Orderer, Fld::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));
@@ -47,6 +50,8 @@ TEST(ReaderVocabulary, LenientLabelsFindTheirWords) {
         {u"ご依頼主氏名", Blk::Orderer, Fld::Name},
         {u"配送希望日", Blk::None, Fld::Ignore},
         {u"ショップ名", Blk::None, Fld::Ignore},
+        {u"旧住所", Blk::None, Fld::Ignore}, // an address that no longer holds
+        {u"新住所", Blk::None, Fld::Address},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));
