@@ -22,6 +22,7 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
     reader::dropQuotedReply(text);
     Reader reader(towns);
     reader.codesOf(text);
+    reader.sendToOf(text);
     for (const std::u16string& line : text)
         reader.feed(line);
     OrderReading reading = reader.finish();

@@ -143,6 +143,14 @@ StreetSplit splitStreet(V k) {
         s.headEnd = toks[j].second;
         if (j + 1 < toks.size())
             s.tailStart = toks[j + 1].first;
+        // "…大手町3-8-23（杉本様方）": a bracket glued to the number opens what follows
+        const std::size_t from = toks[j].first + streetNumberAt(k.substr(toks[j].first));
+        for (std::size_t c = from; c < toks[j].second; ++c)
+            if (isOpenBracket(k[c])) {
+                s.headEnd = c;
+                s.tailStart = c;
+                break;
+            }
         return s;
     }
     return s;

@@ -245,6 +245,15 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
                 p = trimmed(p.sub(0, addressEnd(p.key)));
                 break;
             }
+    // "西川 陽介です": the writer's family and given name
+    for (V end : {V(u"です"), V(u"と申します")})
+        if (V(p.key).ends_with(end) && p.size() > end.size()) {
+            const Text n = trimmed(p.sub(0, p.size() - end.size()));
+            if (n.size() <= 12 && isNameLike(n.key) && tokens(n.key).size() == 2) {
+                add(b, Item{Kind::Name, n, nameScore});
+                return;
+            }
+        }
     if (p.size() == 0 || isNoise(p.key) || isGoods(p.key))
         return;
     Block& bl = block(b);
@@ -308,8 +317,8 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
         if (s.street && s.tailStart != npos) {
             while (last > 0 && toks[last - 1].first >= s.tailStart && isNameLike(tok(last - 1)) &&
                    !isHoldLine(tok(last - 1)) && buildingWordAt(tok(last - 1)) == npos &&
-                   !endsWithAny(tok(last - 1), {u"様方", u"気付"}) && !isRegion(tok(last - 1)) &&
-                   !m_towns.partOfTown(tok(last - 1)))
+                   !contains(tok(last - 1), u"様方") && !contains(tok(last - 1), u"気付") &&
+                   !isRegion(tok(last - 1)) && !m_towns.partOfTown(tok(last - 1)))
                 --last;
             if (last < toks.size()) {
                 add(b, Item{Kind::Name, trimmed(p.sub(toks[last].first)), nameScore + 15});

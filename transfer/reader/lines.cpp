@@ -264,6 +264,19 @@ void Reader::feedCore(const Text& line) {
             const bool digitsInLabel = std::any_of(k.begin(), k.end(), isDigit) &&
                                        !k.starts_with(u"住所") && !k.starts_with(u"address") &&
                                        !numberedLabel(k);
+            // "自宅：〒693-0001 …", "会社：〒683-0812 …": one of the writer's places; the one the
+            // text sends to, else the first
+            if (const Text value = trimmed(core.sub(colon + 1));
+                !placeWordOf(k).empty() && (findZip(value.key, false) ||
+                                            (isAddressLike(value.key) && namesPlace(value.key)))) {
+                const bool chosen = m_sendTo.empty() ? !m_placeRead : placeWordOf(k) == m_sendTo;
+                m_placeRead = true;
+                if (chosen && (!m_sendTo.empty() || lenientLabel(k).blk == Blk::Recipient))
+                    m_current = Blk::Recipient;
+                ++m_para;
+                unlabelled(chosen ? m_current : Blk::Other, value, kBlockLabelled);
+                return;
+            }
             // "445番地 メモ：インターホン故障中": the address, then a note of its own
             if (const std::size_t end = addressEnd(core.key);
                 digitsInLabel && end > 0 && end < colon &&
@@ -374,6 +387,21 @@ void Reader::feedCore(const Text& line) {
         return;
     }
     unlabelled(m_current, line, kUnlabelled);
+}
+
+void Reader::sendToOf(const std::vector<U16>& lines) {
+    for (const U16& l : lines) {
+        const Text t = makeText(l);
+        if (!containsAny(t.key, std::array<V, 2>{u"送", u"届"}))
+            continue;
+        for (V place : kPlaceWords)
+            for (std::size_t at = t.key.find(place); at != npos; at = t.key.find(place, at + 1)) {
+                const V after = V(t.key).substr(at + place.size());
+                if (after.starts_with(u"に") || after.starts_with(u"へ") ||
+                    after.starts_with(u"宛"))
+                    m_sendTo = place;
+            }
+    }
 }
 
 void Reader::codesOf(const std::vector<U16>& lines) {

@@ -58,6 +58,8 @@ public:
     // The postal codes of the whole text, before its lines are read: a town told before its
     // code ("…, 小布施町, 長野県, 381-0206") is known as one.
     void codesOf(const std::vector<U16>& lines);
+    // "会社ではなく自宅に送ってください": which of the writer's places the text sends to.
+    void sendToOf(const std::vector<U16>& lines);
     void feed(V line);
     OrderReading finish();
 
@@ -88,8 +90,10 @@ private:
     int m_line = 0;
     bool m_correcting = false;                  // the writer said an earlier value was wrong
     std::vector<std::pair<U16, U16>> m_replace; // "201じゃなくて202": one part of a value
-    int m_piece = 0; // pieces of values looked at, to tell what stood right before
-    U16 m_zipHead;   // the first three digits of a code told in two fields
+    int m_piece = 0;          // pieces of values looked at, to tell what stood right before
+    U16 m_zipHead;            // the first three digits of a code told in two fields
+    V m_sendTo;               // the place the text sends to: "自宅", "会社"
+    bool m_placeRead = false; // a place of the writer's was read
     Fld m_pending = Fld::None;
     bool m_pendingSoft = false; // the label stood alone: its value may follow a blank line
     Blk m_pendingBlk = Blk::None;

@@ -409,6 +409,15 @@ bool numberedLabel(V k) {
            l.fld != Fld::None && l.fld != Fld::Ignore;
 }
 
+V placeWordOf(V k) {
+    if (k.starts_with(u"ご"))
+        k.remove_prefix(1);
+    for (V p : kPlaceWords)
+        if (k == p)
+            return p;
+    return {};
+}
+
 bool isTotal(V k) {
     const U16 l = labelKey(k);
     return l == u"合計" || l == u"小計" || l == u"総計" || l == u"計" || l == u"total" ||

@@ -55,6 +55,13 @@ Label lenientLabel(V k);
 // "お届け先住所2", "電話番号1", "address1": a label numbering the parts of one field.
 bool numberedLabel(V k);
 
+// The places of their own an order text may name: "自宅", "会社".
+inline constexpr std::array<V, 6> kPlaceWords = {u"自宅", u"会社",   u"勤務先",
+                                                 u"職場", u"事務所", u"実家"};
+
+// The place a label names ("ご自宅" → "自宅"), or an empty view.
+V placeWordOf(V labelKey);
+
 // "合計", "Total": the first cell of a sum under a sheet's rows.
 bool isTotal(V k);
 

@@ -17,6 +17,7 @@ TEST(ReaderAddress, StreetAndBuildingSplit) {
          u"銀座三越 7階"},
         {u"徳島県徳島市南佐古一番町6-11", u"徳島県徳島市南佐古一番町6-11", u""},
         {u"ハイツ博多 203 博多駅前3-2-1", u"ハイツ博多 203 博多駅前3-2-1", u""},
+        {u"静岡県沼津市大手町3-8-23（杉本様方）", u"静岡県沼津市大手町3-8-23", u"（杉本様方）"},
         {u"東京都港区芝公園", nullptr, nullptr},
         {u"山口 剛  14:22", nullptr, nullptr}, // a message's time
     };

@@ -67,6 +67,9 @@ TEST(ReaderVocabulary, NumberedPartsAndTotals) {
         EXPECT_TRUE(numberedLabel(labelKey(s))) << static_cast<int>(s[0]);
     for (const char16_t* s : {u"10", u"注文番号1", u"2026/12/12", u"お届け先"})
         EXPECT_FALSE(numberedLabel(labelKey(s))) << static_cast<int>(s[0]);
+    EXPECT_TRUE(placeWordOf(u"ご自宅") == u"自宅");
+    EXPECT_TRUE(placeWordOf(u"会社") == u"会社");
+    EXPECT_TRUE(placeWordOf(u"会社名").empty());
     EXPECT_TRUE(isTotal(u"合計"));
     EXPECT_TRUE(isTotal(u"Total"));
     EXPECT_FALSE(isTotal(u"合計金額の内訳"));
