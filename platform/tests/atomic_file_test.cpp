@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace fixtures;
@@ -178,4 +179,20 @@ TEST(AtomicFile, AWriteThatFailsOrIsNeverCommittedLeavesNoTemporary) {
     }
     EXPECT_TRUE(temporariesIn(dir.path()).empty());
     EXPECT_FALSE(fs::exists(file));
+}
+
+// A program started from another thread while a file is being written (a print command) must
+// not hold the temporary file open.
+TEST(AtomicFile, TheTemporaryIsNotInheritedByProgramsStartedMeanwhile) {
+    TempDir dir;
+    mivo::AtomicFile f(dir.path() / "out.pdf");
+    f.write("half");
+    int flags = -1;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec) == fs::path(f.temporaryPath()))
+            flags = ::fcntl(std::stoi(e.path().filename().string()), F_GETFD);
+    }
+    ASSERT_NE(flags, -1) << "the temporary file is open";
+    EXPECT_TRUE(flags & FD_CLOEXEC);
 }
