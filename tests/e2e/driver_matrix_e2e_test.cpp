@@ -99,6 +99,11 @@ const std::vector<Queue>& queues() {
          QStringLiteral("drv:///sample.drv/epson24.ppd"), {},
          120, 60, 612, 792, 18, 18,
          QStringLiteral("レター (215.9 x 279.4 mm)"), QStringLiteral("rastertoepson"), {}, {}, {}},
+        // And on continuous forms measured in inches.
+        {QStringLiteral("epson_24pin_form"), Made::ServerModel,
+         QStringLiteral("drv:///sample.drv/epson24.ppd"), {QStringLiteral("PageSize=Custom.9x5in")},
+         120, 60, 9 * 72, 5 * 72, 18, 18,
+         QStringLiteral("228.6 x 127 mm"), QStringLiteral("rastertoepson"), {}, {}, {}},
         // A photo inkjet through Gutenprint at 1440 x 720 dpi; its sizes print without borders.
         {QStringLiteral("gutenprint_r800"), Made::DriverProgram,
          QStringLiteral("gutenprint.5.3 gutenprint.5.3://escp2-r800/expert"),
