@@ -276,8 +276,7 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
         ppd ? std::string_view(ppd->constData(), std::size_t(ppd->size())) : std::string_view();
     const std::optional<PpdPaper> ppdPaper = ppd ? ppdDefaultPaper(ppdText) : std::nullopt;
     if (ppdPaper && !cupsGetOption("media", d->num_options, d->options) &&
-        (!haveDefault || defaultKeyword.empty() || defaultKeyword == "unknown" ||
-         !sameSize(out.defaultSize, cupsSize(*ppdPaper)))) {
+        (!haveDefault || !sameSize(out.defaultSize, cupsSize(*ppdPaper)))) {
         // A job that names no paper gets the PPD's default from the driver, also where the
         // server cannot name it (a custom size reads "unknown" and then some other size).
         out.defaultSize = cupsSize(*ppdPaper);
