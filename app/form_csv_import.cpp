@@ -3,6 +3,7 @@
 #include "app/sjis_text.h"
 #include "app/user_folders.h"
 #include "batch/headings.h"
+#include "history/tracking.h"
 #include "platform/atomic_file.h"
 #include "printer/mv_printers.h"
 #include "slip/print_command.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace {
 
@@ -311,7 +313,24 @@ void TForm_CsvImport::evaluate() {
     for (std::size_t i = 0; i < m_table.rows.size(); ++i)
         m_rows.push_back(batch::toSlip(m_table.rows[i], m_mapping, base,
                                        CheckBox_Orderer->isChecked(), m_choices[i]));
+    lookUpEarlier();
     fillRows();
+}
+
+void TForm_CsvImport::lookUpEarlier() {
+    m_earlier.assign(m_rows.size(), std::nullopt);
+    std::vector<std::string> numbers;
+    for (const batch::SlipRow& row : m_rows)
+        if (!row.orderNumber.empty())
+            numbers.push_back(row.orderNumber);
+    if (!printedBefore || numbers.empty())
+        return;
+    std::map<std::string, history::PrintedOrder> found;
+    for (history::PrintedOrder& p : printedBefore(shop(), numbers))
+        found.emplace(p.orderNumber, std::move(p));
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (const auto f = found.find(m_rows[i].orderNumber); f != found.end())
+            m_earlier[i] = f->second;
 }
 
 void TForm_CsvImport::evaluateRow(std::size_t row) {
@@ -334,6 +353,9 @@ QString TForm_CsvImport::stateText(int r) const {
         return state;
     if (m_printed[i])
         return QStringLiteral("印刷済み");
+    if (const auto& earlier = m_earlier[i])
+        return QStringLiteral("印刷済み（%1 %2）。チェックするともう一度印刷します")
+            .arg(u8(earlier->desk), u8(history::localDateTime(earlier->printedAt)));
     if (row.recipientFromOrderer)
         return QStringLiteral("確認: お届け先が空欄です。チェックすると注文者あてに印刷します");
     if (m_ordererOverRecipient)
@@ -370,7 +392,8 @@ void TForm_CsvImport::fillRows() {
         if (row.printable())
             flags |= Qt::ItemIsUserCheckable;
         check->setFlags(flags);
-        const bool ticked = m_ticked[i] >= 0 ? m_ticked[i] == 1 : !m_printed[i] && !needsConsent(i);
+        const bool ticked = m_ticked[i] >= 0 ? m_ticked[i] == 1
+                                             : !m_printed[i] && !m_earlier[i] && !needsConsent(i);
         check->setCheckState(row.printable() && ticked ? Qt::Checked : Qt::Unchecked);
         Table_Rows->setItem(r, kCheck, check);
         const QString state = stateText(r);
@@ -408,7 +431,9 @@ void TForm_CsvImport::fillRows() {
                 slot = u8(six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b]);
         Table_Rows->setItem(r, kSlot, new QTableWidgetItem(slot));
         Table_Rows->setItem(r, kOrder, new QTableWidgetItem(u8(row.orderNumber)));
-        const QColor tint = !row.printable() ? kRefused : m_printed[i] ? kPrinted : QColor();
+        const QColor tint = !row.printable()               ? kRefused
+                            : m_printed[i] || m_earlier[i] ? kPrinted
+                                                           : QColor();
         for (int c = 0; c < kRowColumns; ++c)
             Table_Rows->item(r, c)->setBackground(tint.isValid() ? QBrush(tint) : QBrush());
         Table_Rows->item(r, kState)->setToolTip(state);
@@ -515,6 +540,39 @@ void TForm_CsvImport::Button_PrintClick() {
                                QStringLiteral("%1 件の送り状を印刷しますか?").arg(chosen.size())))
         return;
 
+    if (claimOrders) {
+        // Orders printed before and ticked are printed again; the others are taken for this
+        // desk, and those another desk printed since the list was read are left out.
+        std::vector<std::string> numbers;
+        for (const std::size_t r : chosen)
+            if (!m_earlier[r] && !m_rows[r].orderNumber.empty())
+                numbers.push_back(m_rows[r].orderNumber);
+        std::map<std::string, history::PrintedOrder> taken;
+        for (history::PrintedOrder& p : claimOrders(shop(), numbers))
+            taken.emplace(p.orderNumber, std::move(p));
+        std::vector<std::size_t> kept;
+        for (const std::size_t r : chosen) {
+            const auto t = m_earlier[r] ? taken.end() : taken.find(m_rows[r].orderNumber);
+            if (t == taken.end()) {
+                kept.push_back(r);
+            } else {
+                m_earlier[r] = t->second;
+                m_ticked[r] = -1;
+            }
+        }
+        if (kept.size() != chosen.size()) {
+            fillRows();
+            mivo::MessageBox::inform(this, QStringLiteral("%1 件は他の机で印刷されたため外しました")
+                                               .arg(chosen.size() - kept.size()));
+        }
+        chosen = std::move(kept);
+        if (chosen.empty()) {
+            if (releaseOrders)
+                releaseOrders();
+            return;
+        }
+    }
+
     TMvPrinter& printer = SharedMvPrinter();
     const slip::JobResolution dpi = slip::measureJobResolution(printer);
     // The window's slip as it is now: its type, sender and offsets, at the printer's resolution.
@@ -550,6 +608,10 @@ void TForm_CsvImport::Button_PrintClick() {
             return !m_cancelled;
         });
     progress.reset();
+    if (!done || !printer.LastDelivery()) {
+        if (releaseOrders)
+            releaseOrders();
+    }
     if (!done) {
         mivo::MessageBox::inform(this,
                                  QStringLiteral("印刷を中止しました。何も印刷されていません"));

@@ -1,6 +1,7 @@
 // "CSV取込" of the entry window: the import dialog over the slip on screen.
 #include "app/form_csv_import.h"
 #include "app/form_main.h"
+#include "app/history_desk.h"
 
 #include <QLabel>
 
@@ -12,14 +13,25 @@ void TForm_Main::SpeedButton_F5Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     showBesideGuidance(QStringLiteral("CSV取込: 印刷する注文を選んで「印刷」を押して下さい"));
     connect(dialog, &QDialog::finished, this, [this] { endBesideGuidance(); });
-    dialog->onPrinted = [this](const QString& file,
-                               const std::vector<TForm_CsvImport::PrintedOrder>& orders) {
+    // Orders printed before at any desk of the history start unticked; a job takes its orders
+    // before it prints, so that two desks printing the same export print each order once.
+    dialog->printedBefore = [this](const std::string& shop,
+                                   const std::vector<std::string>& numbers) {
+        return historyDesk().printedBefore(shop, numbers);
+    };
+    dialog->claimOrders = [this](const std::string& shop, const std::vector<std::string>& numbers) {
+        return historyDesk().claim(shop, numbers);
+    };
+    dialog->releaseOrders = [this] { historyDesk().release(); };
+    dialog->onPrinted = [this, dialog](const QString& file,
+                                       const std::vector<TForm_CsvImport::PrintedOrder>& orders) {
         std::vector<history::SlipRecord> records(orders.size());
         for (std::size_t i = 0; i < orders.size(); ++i) {
             records[i].slip = orders[i].entry;
             records[i].source = history::Source::CsvImport;
             records[i].sourceFile = file.toStdString();
             records[i].orderNumber = orders[i].orderNumber;
+            records[i].shop = dialog->shop();
         }
         recordPrinted(std::move(records));
     };

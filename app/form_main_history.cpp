@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <memory>
 
 mivo::HistoryDesk& TForm_Main::historyDesk() {
     if (!m_history)
@@ -28,6 +31,27 @@ void TForm_Main::recordPrinted(std::vector<history::SlipRecord> records) {
     const QString notice = historyDesk().record(std::move(records), *delivery);
     if (!notice.isEmpty())
         StatusBar1->showMessage(notice);
+}
+
+void TForm_Main::startHistorySending() {
+    // Only the settings are read here: a desk without a server loads nothing of it.
+    if (!mivo::HistoryDesk::isShared(Label_CurrentDir))
+        return;
+    auto* timer = new QTimer(this);
+    timer->setInterval(30000);
+    auto shown = std::make_shared<QString>();
+    const auto send = [this, shown] {
+        const QString waiting = historyDesk().sendWaiting();
+        if (!waiting.isEmpty())
+            StatusBar1->showMessage(waiting);
+        else if (!shown->isEmpty() && StatusBar1->currentMessage() == *shown)
+            StatusBar1->clearMessage();
+        *shown = waiting;
+    };
+    connect(timer, &QTimer::timeout, this, send);
+    timer->start();
+    // Once soon after the window is up, for what the last run left waiting.
+    QTimer::singleShot(1500, this, send);
 }
 
 namespace {

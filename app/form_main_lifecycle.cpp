@@ -167,6 +167,7 @@ void TForm_Main::FormShow() {
     SpeedButton_F7->setEnabled(true);
     SpeedButton_F9->setText(QStringLiteral("プレビュー"));
     SpeedButton_F9->setEnabled(true);
+    startHistorySending();
     showPostalKeys();
     ComboBox_SELChange();
     try {

@@ -39,6 +39,11 @@ struct HistoryWindow : StartedWindow {
         return {};
     }
     HistoryWindow() : StartedWindow(install()) {}
+    explicit HistoryWindow(Files files) : StartedWindow(installWith(std::move(files))) {}
+    static Files installWith(Files files) {
+        install();
+        return files;
+    }
 
     std::unique_ptr<history::HistoryStore> store() const {
         return history::openSqliteHistory(QFile::encodeName(dir.path()).toStdString());
@@ -117,6 +122,59 @@ private slots:
             QCOMPARE(r.jobId, 1);
             QVERIFY(!r.slip.Edit_Custo1.empty());
         }
+    }
+
+    void ordersPrintedBeforeStartUntickedAndPrintOnlyWhenTicked() {
+        HistoryWindow s;
+        const auto import = [&] {
+            TForm_CsvImport::setFileChooser([](const QString&) { return kOrders; });
+            QTest::mouseClick(s.w->SpeedButton_F5, Qt::LeftButton);
+            TForm_CsvImport::setFileChooser(nullptr);
+            return s.w->findChildren<TForm_CsvImport*>().last();
+        };
+        TForm_CsvImport* first = import();
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        first->Button_PrintClick();
+        first->close();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
+
+        // The same export again: both orders are known, unticked, and say where and when.
+        TForm_CsvImport* again = import();
+        QVERIFY(again != first);
+        for (int row : {0, 1}) {
+            QVERIFY(!again->isChecked(row));
+            QVERIFY2(
+                again->stateText(row).startsWith(QStringLiteral("印刷済み（") +
+                                                 QString::fromStdString(history::hostDeskName())),
+                qPrintable(again->stateText(row)));
+        }
+        MessageBox::clearScript();
+        again->Button_PrintClick();
+        QCOMPARE(s.questions(), QStringList{QStringLiteral("印刷する行がありません")});
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
+        // Ticked, one prints again and is recorded again.
+        again->setChecked(1, true);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        again->Button_PrintClick();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 2);
+        QCOMPARE(int(s.store()->list({}).size()), 3);
+    }
+
+    void aSharedServerAwayKeepsTheSlipsAndSaysHowManyWait() {
+        // Port 1 of the loopback: nothing answers there.
+        HistoryWindow s({{QStringLiteral("mivo_history.ini"),
+                          QByteArray("Url=postgresql://mivo@127.0.0.1:1/mivo\r\n")}});
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.pressF11();
+        s.pressF11();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 2);
+        QCOMPARE(
+            s.w->StatusBar1->currentMessage(),
+            QStringLiteral("履歴サーバーに接続できません。送信待ち 2 件（印刷は続けられます）"));
+        // Kept in the folder's own file until the server is back.
+        QCOMPARE(int(s.store()->list({}).size()), 2);
     }
 
     void reprintPutsTheSameSlipOnThePage() {

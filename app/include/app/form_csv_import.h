@@ -4,6 +4,7 @@
 #include "batch/csv.h"
 #include "batch/mapping.h"
 #include "batch/slips.h"
+#include "history/store.h"
 #include "slip/slip_entry.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -66,6 +68,18 @@ public:
     };
     std::function<void(const QString& file, const std::vector<PrintedOrder>& printed)> onPrinted;
 
+    // The shop of the file (its headings), which with the order number names an order.
+    std::string shop() const { return history::shopOfHeadings(m_table.header); }
+    // The history's answers: orders of the file printed before at any desk, asked when the rows
+    // are evaluated (such rows start unticked, printed again only when ticked); and before
+    // printing, the chosen orders taken for this desk (those another desk printed meanwhile
+    // come back and are left out), given back by releaseOrders when nothing was printed.
+    using OrderLookup = std::function<std::vector<history::PrintedOrder>(
+        const std::string& shop, const std::vector<std::string>& numbers)>;
+    OrderLookup printedBefore;
+    OrderLookup claimOrders;
+    std::function<void()> releaseOrders;
+
     // Tests: called after each page of a print (pages done), and the file chooser.
     std::function<void(int)> onPage;
     static void setFileChooser(std::function<QString(const QString& folder)> chooser);
@@ -86,6 +100,8 @@ private:
     batch::Mapping m_mapping;
     std::vector<batch::SlipRow> m_rows;
     std::vector<bool> m_printed;
+    std::vector<std::optional<history::PrintedOrder>> m_earlier; // printed before, at a desk
+    void lookUpEarlier();
     std::vector<batch::RowChoice> m_choices;
     // The user's own tick of each row: -1 none yet, else 0 or 1. A row that would go to the
     // orderer instead of a recipient the file names starts unticked.

@@ -189,6 +189,9 @@ public:
     void SpeedButton_F7Click();
     // The shipping history of the working folder, opened on first use.
     mivo::HistoryDesk& historyDesk();
+    // A desk of a shared history: sends now and then what it kept while the server was away,
+    // and the status bar says how many slips wait.
+    void startHistorySending();
     // Records the slips of the job just handed over, if it went anywhere; a failure is told in
     // the status bar and stops nothing.
     void recordPrinted(std::vector<history::SlipRecord> records);

@@ -26,9 +26,29 @@ public:
     // Once: what opening found (a damaged or foreign file set aside).
     QString takeNotice();
 
+    // Whether the folder's desk records in a shared history on a server (its settings name
+    // one): read without loading anything of the server's.
+    static bool isShared(const QString& folder);
+
+    // Orders of the shop printed before at any desk; none when the history cannot tell.
+    std::vector<history::PrintedOrder> printedBefore(const std::string& shop,
+                                                     const std::vector<std::string>& numbers);
+    // Takes the orders for the job about to print, until record() or release(). Returns those
+    // another desk printed meanwhile. A history that cannot be used takes nothing and stops
+    // nothing.
+    std::vector<history::PrintedOrder> claim(const std::string& shop,
+                                             const std::vector<std::string>& numbers);
+    void release() { m_claim.reset(); }
+
+    // Sends the slips kept while the shared server was away; returns what the status bar
+    // should say about those still waiting (empty: none).
+    QString sendWaiting();
+
 private:
+    QString waitingText();
     QString m_folder;
     std::unique_ptr<history::HistoryStore> m_store;
+    std::unique_ptr<history::OrderClaim> m_claim;
     QString m_notice;
 };
 
