@@ -61,6 +61,11 @@ void TForm_Main::setFilesFolder(const QString& folder) {
 }
 
 TForm_Main::~TForm_Main() {
+    // An input method commits an open composition when the focus leaves its field (Fcitx5
+    // does): it must arrive while the window is whole, before the slip is saved, not in the
+    // middle of tearing the window down.
+    if (QWidget* focus = focusWidget())
+        focus->clearFocus();
     SetPrinterLookObserver({});
     FormDestroy();
 }

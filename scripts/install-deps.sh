@@ -16,6 +16,7 @@ packages=(
     skkdic-extra qt6-translations-l10n
     postgresql libpq-dev
     xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc
+    fcitx5 fcitx5-mozc fcitx5-frontend-qt6
     dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
 )
 

@@ -1,12 +1,15 @@
-// Japanese typed through a real input method: IBus with the Mozc engine in Hiragana, keys sent
-// through the X server's test extension as a keyboard sends them. The "on" fields compose and
-// convert, the "off" fields take the keys directly, the byte limit applies to the committed
-// text, and the Enter that confirms a conversion stays in the field.
+// Japanese typed through a real input method, the Mozc engine in Hiragana under IBus or Fcitx5
+// (the session wrapper starts one), keys sent through the X server's test extension as a
+// keyboard sends them. The "on" fields compose and convert, the "off" fields take the keys
+// directly although the input method is on, the byte limit applies to the committed text, and
+// the Enter that confirms a conversion stays in the field.
 #include "../../app/tests/window_fixture.h"
 #include "x_waits.h"
 
+#include "app/sjis_text.h"
 #include "widgets/fonts.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 
@@ -17,6 +20,52 @@ bool typeKeys(const QString& keys) {
     QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
     args += keys.split(QLatin1Char(' '));
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// The composition an input method shows in a line edit, which its text does not hold.
+class PreeditWatch : public QObject {
+public:
+    explicit PreeditWatch(QLineEdit* edit) { edit->installEventFilter(this); }
+    QString preedit;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::InputMethod)
+            preedit = static_cast<QInputMethodEvent*>(event)->preeditString();
+        return false;
+    }
+};
+
+// Waits until the input method composes in the focused, empty composing field, and leaves the
+// field empty again. A client sets up its input context with the input method after the
+// window is shown, Fcitx5's asynchronously: keys typed before that reach the field directly.
+bool waitForComposition(QLineEdit* edit) {
+    const PreeditWatch watch(edit);
+    const QDeadlineTimer deadline(kXWaitMs);
+    while (!deadline.hasExpired()) {
+        if (!typeKeys(QStringLiteral("a")))
+            return false;
+        if (!QTest::qWaitFor([&] { return !watch.preedit.isEmpty() || !edit->text().isEmpty(); },
+                             deadline.remainingTime()))
+            return false;
+        if (!watch.preedit.isEmpty()) {
+            return typeKeys(QStringLiteral("BackSpace")) &&
+                   QTest::qWaitFor([&] { return watch.preedit.isEmpty(); }, kXWaitMs) &&
+                   edit->text().isEmpty();
+        }
+        edit->clear(); // taken directly: not set up yet
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+// A started window whose input method composes: the rows start from there.
+bool composingWindow(StartedWindow& run) {
+    if (!activateAndWait(run.w.get()))
+        return false;
+    auto* probe = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Add1"));
+    probe->setFocus();
+    return probe->hasFocus() && waitForComposition(probe);
 }
 
 } // namespace
@@ -43,6 +92,9 @@ private slots:
         QTest::newRow("telephone stays direct")
             << QStringLiteral("Edit_tel") << QString() << QStringLiteral("0 3 minus 1 2")
             << QStringLiteral("03-12");
+        QTest::newRow("delivery date stays direct")
+            << QStringLiteral("Edit_de_date1") << QString() << QStringLiteral("0 7")
+            << QStringLiteral("07");
         // 22 of 24 bytes taken: of the committed 東京 only 東 fits.
         QTest::newRow("limit cuts the committed text")
             << QStringLiteral("Edit_G1") << QStringLiteral("あいうえおかきくけこさ") << convert
@@ -54,7 +106,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, expected);
         StartedWindow run;
-        QVERIFY(activateAndWait(run.w.get()));
+        QVERIFY(composingWindow(run));
         auto* edit = run.w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->setText(before);
@@ -68,6 +120,44 @@ private slots:
         // The Enter that confirmed the conversion did not also move on.
         if (keys.endsWith(QStringLiteral("Return")))
             QVERIFY(edit->hasFocus());
+    }
+
+    // The user's way through: a name converted and confirmed, Enter again to move on, the
+    // telephone typed straight after it while the input method is still on.
+    void enterAfterTheConversionMovesOn() {
+        StartedWindow run;
+        QVERIFY(composingWindow(run));
+        auto* name = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Custo1"));
+        auto* tel = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_tel"));
+        name->setFocus();
+        QVERIFY(typeKeys(QStringLiteral("t a r o u space Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("太郎"), kXWaitMs);
+        QVERIFY(name->hasFocus());
+        QVERIFY(typeKeys(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(tel->hasFocus(), kXWaitMs);
+        QVERIFY(typeKeys(QStringLiteral("0 3 minus 1 2")));
+        QTRY_COMPARE_WITH_TIMEOUT(tel->text(), QStringLiteral("03-12"), kXWaitMs);
+        QCOMPARE(name->text(), QStringLiteral("太郎"));
+    }
+
+    // The window goes while a composition is open. Fcitx5 commits it when the focus leaves the
+    // field: the text arrives in a window still whole and is saved with the slip.
+    void windowGoesWhileComposing() {
+        StartedWindow run;
+        QVERIFY(composingWindow(run));
+        auto* address = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Add1"));
+        const PreeditWatch watch(address);
+        QString committed;
+        QObject receiver;
+        QObject::connect(address, &QLineEdit::textChanged, &receiver,
+                         [&](const QString& text) { committed = text; });
+        QVERIFY(typeKeys(QStringLiteral("t o u k y o u")));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.preedit, QStringLiteral("とうきょう"), kXWaitMs);
+        run.end();
+        const QByteArray saved = run.file(QStringLiteral("mivo_DUZIDOR.ini"));
+        QVERIFY(saved.contains("[mv_DUZIDORprn]"));
+        if (!committed.isEmpty())
+            QVERIFY(saved.contains(QByteArray::fromStdString(mivo::toSjis(committed))));
     }
 };
 

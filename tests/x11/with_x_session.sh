@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Runs a test program in a private X session: its own Xvfb display, the openbox window manager
-# (so windows get a real frame), a private D-Bus session and, with --ibus, an IBus daemon with
-# the Mozc engine. Nothing of the user's desktop is used or touched; every process started here
-# is ended by its PID.
-#   with_x_session.sh [--ibus] program [arguments...]
+# (so windows get a real frame), a private D-Bus session and, with --ibus or --fcitx, that input
+# method with the Mozc engine, switched on. Nothing of the user's desktop is used or touched;
+# every process started here is ended by its PID.
+#   with_x_session.sh [--ibus|--fcitx] program [arguments...]
 set -euo pipefail
 
-ibus=0
-if [ "${1:-}" = "--ibus" ]; then
-    ibus=1
+im=
+case "${1:-}" in
+--ibus | --fcitx)
+    im=${1#--}
     shift
-fi
+    ;;
+esac
 
 # The Mozc conversion server refuses to run as root (as CI runs): the whole session, the test
 # program included, then runs as the unprivileged user "nobody", since IBus only serves clients
 # of its own user. nobody may not be able to read the checkout (a clone under a folder only its
 # owner opens), nor root's temporary folder: it runs copies of this script, the program and the
 # leak checker's suppressions from a folder of /tmp that it can read.
-if [ "$ibus" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+if [ -n "$im" ] && [ "$(id -u)" -eq 0 ]; then
     stage=$(mktemp -d -p /tmp mivo-x-session.XXXXXX)
     trap 'rm -rf "$stage"' EXIT
     chmod 755 "$stage"
@@ -31,7 +33,7 @@ if [ "$ibus" = 1 ] && [ "$(id -u)" -eq 0 ]; then
     fi
     status=0
     (cd "$stage" && TMPDIR=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
-        "$stage/with_x_session.sh" --ibus "$program" "$@") || status=$?
+        "$stage/with_x_session.sh" "--$im" "$program" "$@") || status=$?
     exit "$status"
 fi
 
@@ -41,10 +43,25 @@ done
 
 home=$(mktemp -d)
 pids=()
+# The input method starts the Mozc conversion server (IBus also its candidate window) detached
+# from this script: they are known by the private home in their environment.
+started_in_session() {
+    local p
+    for p in /proc/[0-9]*; do
+        [ "${p#/proc/}" != $$ ] && [ "${p#/proc/}" != "$BASHPID" ] || continue
+        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "HOME=$home" && echo "${p#/proc/}"
+    done
+    return 0
+}
 cleanup() {
+    # The input method ends before the Mozc server, which it would start again.
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
+    done
+    local p
+    for p in $(started_in_session); do
+        kill "$p" 2>/dev/null || true
     done
     rm -rf "$home"
 }
@@ -96,7 +113,7 @@ wait_until 60 dbus-daemon "$home/dbus.log" test -S "$XDG_RUNTIME_DIR/bus"
 openbox --sm-disable --startup "touch $home/wm-ready" >"$home/openbox.log" 2>&1 &
 pids+=($!)
 
-if [ "$ibus" = 1 ]; then
+if [ "$im" = ibus ]; then
     for tool in ibus-daemon ibus /usr/lib/ibus-mozc/ibus-engine-mozc; do
         command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
     done
@@ -123,6 +140,48 @@ EOF
     }
     wait_until 90 "IBus with the Mozc engine" "$home/ibus.log" mozc_set
     export QT_IM_MODULE=ibus
+fi
+
+if [ "$im" = fcitx ]; then
+    for tool in fcitx5 fcitx5-remote; do
+        command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+    done
+    # Read once at its start: Mozc the one input method beside the keyboard, on in every window
+    # from the start (in Hiragana, as Mozc starts), each window with a state of its own.
+    mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+    cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+EOF
+    cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'EOF'
+[Hotkey/TriggerKeys]
+0=Control+space
+
+[Behavior]
+ActiveByDefault=True
+ShareInputState=No
+EOF
+    fcitx5 --replace \
+        --disable=wayland,waylandim,notificationitem,kimpanel,clipboard,emoji,quickphrase,spell,unicode,fcitx4frontend \
+        >"$home/fcitx5.log" 2>&1 &
+    pids+=($!)
+    # It answers once it serves the session bus (0: no window has the focus yet).
+    fcitx_answers() { fcitx5-remote >/dev/null 2>&1; }
+    wait_until 90 Fcitx5 "$home/fcitx5.log" fcitx_answers
+    export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 fi
 
 wait_until 60 openbox "$home/openbox.log" test -e "$home/wm-ready"
