@@ -9,6 +9,14 @@ namespace batch {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::string_view kUtf32LeBom("\xFF\xFE\x00\x00", 4);
+constexpr std::string_view kUtf32BeBom("\x00\x00\xFE\xFF", 4);
+// A spreadsheet's own file chosen instead of its CSV: a zip archive (.xlsx, .ods) or an OLE
+// compound file (.xls).
+constexpr std::string_view kZip = "PK\x03\x04";
+constexpr std::string_view kOle = "\xD0\xCF\x11\xE0";
 
 const std::string_view kReplacement = "\xEF\xBF\xBD";
 
@@ -34,6 +42,45 @@ std::string withReplacement(std::string_view s) {
             out.append(s.substr(start, i - start));
     }
     return out;
+}
+
+// UTF-16 as UTF-8; unpaired surrogates and a last odd byte become U+FFFD.
+std::string fromUtf16(std::string_view b, bool littleEndian) {
+    const auto unit = [&](std::size_t k) -> char32_t {
+        const auto lo = static_cast<unsigned char>(b[littleEndian ? k : k + 1]);
+        const auto hi = static_cast<unsigned char>(b[littleEndian ? k + 1 : k]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::string out;
+    out.reserve(b.size() / 2 * 3);
+    std::size_t i = 0;
+    for (; i + 1 < b.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < b.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = U'\uFFFD';
+        }
+        cp932::appendUtf8(out, c);
+    }
+    if (i < b.size())
+        out += kReplacement;
+    return out;
+}
+
+// Leading and trailing empty cells aside, whether a record repeats the heading line.
+bool repeatsHeader(const std::vector<std::string>& cells, const std::vector<std::string>& header) {
+    const auto used = [](const std::vector<std::string>& v) {
+        std::size_t n = v.size();
+        while (n > 0 && v[n - 1].empty())
+            --n;
+        return n;
+    };
+    const std::size_t n = used(header);
+    return n > 0 && used(cells) == n &&
+           std::equal(header.begin(), header.begin() + n, cells.begin());
 }
 
 bool blank(const std::vector<std::string>& cells) {
@@ -76,14 +123,42 @@ std::string unreadableNote(const Table& table) {
         lines += (k ? "、" : "") + std::to_string(table.unreadableLines[k]) + "行目";
     if (table.unreadableLines.size() > 5)
         lines += " ほか " + std::to_string(table.unreadableLines.size() - 5) + " 行";
-    return lines + "に " +
-           std::string(table.encoding == Encoding::ShiftJis ? "Shift-JIS" : "UTF-8") +
-           " として読めないバイトがあります（� で表示）";
+    std::string_view name = "UTF-8";
+    if (table.encoding == Encoding::ShiftJis)
+        name = "Shift-JIS";
+    else if (table.encoding == Encoding::Utf16Le || table.encoding == Encoding::Utf16Be)
+        name = "UTF-16";
+    return lines + "に " + std::string(name) + " として読めないバイトがあります（� で表示）";
 }
 
 Encoding detectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kBom))
         return Encoding::Utf8Bom;
+    if (bytes.starts_with(kUtf32LeBom) || bytes.starts_with(kUtf32BeBom))
+        throw CsvError("このファイルは UTF-32 で書かれていて読めません。UTF-8 か Shift-JIS の "
+                       "CSV として保存し直してください");
+    if (bytes.starts_with(kUtf16LeBom))
+        return Encoding::Utf16Le;
+    if (bytes.starts_with(kUtf16BeBom))
+        return Encoding::Utf16Be;
+    if (bytes.starts_with(kZip) || bytes.starts_with(kOle))
+        throw CsvError("このファイルは表計算ソフトのブック（.xlsx、.xls、.ods など）で、CSV "
+                       "ではありません。表計算ソフトで CSV として保存してから開いてください");
+    // UTF-16 without BOM: the delimiters, line ends and digits of an order export each put a
+    // NUL byte beside them, all on the same side of the byte pairs.
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 64 << 10);
+    std::size_t even = 0, odd = 0;
+    for (std::size_t i = 0; i < sample; ++i)
+        if (bytes[i] == '\0')
+            ++(i % 2 ? odd : even);
+    if ((even + odd) * 16 >= sample && even + odd > 0) {
+        if (odd >= 4 * even)
+            return Encoding::Utf16Le;
+        if (even >= 4 * odd)
+            return Encoding::Utf16Be;
+        throw CsvError("このファイルには文字でないバイト（NUL）が多く、UTF-8、Shift-JIS、"
+                       "UTF-16 のどのテキストとしても読めません");
+    }
     return validUtf8(bytes) ? Encoding::Utf8 : Encoding::ShiftJis;
 }
 
@@ -111,6 +186,10 @@ std::string_view encodingName(Encoding e) {
         return "UTF-8 (BOM)";
     case Encoding::ShiftJis:
         return "Shift-JIS";
+    case Encoding::Utf16Le:
+        return "UTF-16LE";
+    case Encoding::Utf16Be:
+        return "UTF-16BE";
     }
     return "";
 }
@@ -124,6 +203,11 @@ Table readTable(std::string_view bytes) {
         // Bytes that are not Shift-JIS either become U+FFFD, which no slip can hold: the row
         // is refused by name instead of the file being refused whole.
         decoded = cp932::toUtf8Lossy(bytes);
+        text = decoded;
+    } else if (table.encoding == Encoding::Utf16Le || table.encoding == Encoding::Utf16Be) {
+        const bool le = table.encoding == Encoding::Utf16Le;
+        const std::string_view bom = le ? kUtf16LeBom : kUtf16BeBom;
+        decoded = fromUtf16(bytes.starts_with(bom) ? bytes.substr(bom.size()) : bytes, le);
         text = decoded;
     } else if (table.encoding == Encoding::Utf8Bom) {
         // A BOM says UTF-8 outright, so bytes that are not are broken text, not Shift-JIS.
@@ -216,6 +300,8 @@ Table readTable(std::string_view bytes) {
     table.header = std::move(records.front().cells);
     for (std::size_t r = 1; r < records.size(); ++r) {
         Record& rec = records[r];
+        if (repeatsHeader(rec.cells, table.header))
+            continue;
         if (rec.cells.size() < table.header.size())
             rec.cells.resize(table.header.size());
         table.rows.push_back(std::move(rec));

@@ -176,3 +176,96 @@ TEST(CsvRead, MessagesQuoteInputShortAndWhole) {
     EXPECT_EQ(batch::quoteForMessage("あいうえおか", 5), "あいうえお…");
     EXPECT_EQ(batch::quoteForMessage("a\nb\xFF", 5), "a b\xEF\xBF\xBD");
 }
+
+namespace {
+
+// UTF-8 text as UTF-16 bytes, as a spreadsheet's "Unicode text" writes it.
+std::string utf16(std::string_view utf8, bool littleEndian, bool bom) {
+    std::string out;
+    const auto put = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+    };
+    if (bom)
+        put(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = batch::nextCodePoint(utf8, i);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CsvRead, Utf16WithAndWithoutBomIsReadAsText) {
+    // Kanji only in a cell, NEC extension characters and a character beyond the BMP.
+    const std::string text = "お届け先郵便番号\tお届け先氏名\t備考\r\n"
+                             "060-0001\t㈱髙橋\t\"a\tb\"\r\n"
+                             "530-0001\t﨑山①\t𠮷\r\n"
+                             "\t\t\r\n"
+                             "100-0005\t鈴木\t"; // a last line without its end
+    struct Case {
+        const char* name;
+        bool le, bom;
+        Encoding encoding;
+    };
+    for (const Case& c : {Case{"LE with BOM", true, true, Encoding::Utf16Le},
+                          Case{"LE without BOM", true, false, Encoding::Utf16Le},
+                          Case{"BE with BOM", false, true, Encoding::Utf16Be},
+                          Case{"BE without BOM", false, false, Encoding::Utf16Be}}) {
+        SCOPED_TRACE(c.name);
+        const batch::Table t = batch::readTable(utf16(text, c.le, c.bom));
+        EXPECT_EQ(t.encoding, c.encoding);
+        EXPECT_EQ(t.delimiter, '\t');
+        EXPECT_EQ(t.header, (std::vector<std::string>{"お届け先郵便番号", "お届け先氏名", "備考"}));
+        ASSERT_EQ(t.rows.size(), 3u);
+        EXPECT_EQ(t.rows[0].cells, (std::vector<std::string>{"060-0001", "㈱髙橋", "a\tb"}));
+        EXPECT_EQ(t.rows[1].cells, (std::vector<std::string>{"530-0001", "﨑山①", "𠮷"}));
+        EXPECT_EQ(t.rows[2].cells, (std::vector<std::string>{"100-0005", "鈴木", ""}));
+        EXPECT_EQ(t.rows[2].line, 5u);
+        EXPECT_TRUE(t.unreadableLines.empty());
+    }
+    // An unpaired surrogate is named like any byte the encoding cannot read.
+    const batch::Table t = batch::readTable(utf16("a\tb\r\n1\t2\r\n", true, true) +
+                                            std::string("\x00\xD8\r\0\n\0", 6));
+    EXPECT_EQ(t.unreadableLines, (std::vector<std::size_t>{3}));
+    EXPECT_NE(batch::unreadableNote(t).find("UTF-16 として読めない"), std::string::npos);
+}
+
+TEST(CsvRead, FilesOfNoEncodingReadHereAreRefusedNamingWhatTheyAre) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"UTF-32 with BOM", std::string("\xFF\xFE\0\0a\0\0\0", 8), "UTF-32"},
+        {"a workbook", "PK\x03\x04\x14\0\x06\0", "ブック"},
+        {"an old workbook", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "ブック"},
+        {"NUL bytes on both sides", std::string("a\0\0b,\0\0c\n\0\0", 12), "NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            batch::readTable(c.bytes);
+            ADD_FAILURE() << "read as text";
+        } catch (const batch::CsvError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CsvRead, AHeadingLineRepeatedInsideTheFileIsNoOrder) {
+    // Two exports pasted together, the second heading with a spreadsheet's empty columns.
+    const batch::Table t =
+        batch::readTable("郵便番号,氏名\r\n100-0005,山田\r\n郵便番号,氏名,,\r\n530-0001,鈴木\r\n"
+                         "郵便番号,鈴木\r\n");
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0].line, 2u);
+    EXPECT_EQ(t.rows[1].line, 4u);
+    EXPECT_EQ(t.rows[2].cells, (std::vector<std::string>{"郵便番号", "鈴木"}));
+}

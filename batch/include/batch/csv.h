@@ -1,5 +1,6 @@
 #pragma once
-// Reading a shop's order export: CSV or TSV, UTF-8 (with or without BOM) or Shift-JIS, quoted
+// Reading a shop's order export: CSV or TSV, UTF-8 (with or without BOM), Shift-JIS or UTF-16
+// (a spreadsheet's "Unicode text", with or without BOM), quoted
 // fields that hold delimiters, doubled quotes and line breaks, CR LF or LF line ends.
 #include <cstddef>
 #include <stdexcept>
@@ -18,7 +19,7 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxCells = 1000;
 inline constexpr std::size_t kMaxCellBytes = std::size_t{64} << 10;
 
-enum class Encoding { Utf8, Utf8Bom, ShiftJis };
+enum class Encoding { Utf8, Utf8Bom, ShiftJis, Utf16Le, Utf16Be };
 
 // A file that cannot be read as a table. what() is a UTF-8 sentence for the user.
 class CsvError : public std::runtime_error {
@@ -48,7 +49,10 @@ struct Table {
 // lines, the first few named; empty when there are none.
 std::string unreadableNote(const Table& table);
 
-// UTF-8 when the bytes are valid UTF-8 (a BOM says so outright), Shift-JIS otherwise.
+// UTF-8 when the bytes are valid UTF-8 (a BOM says so outright); UTF-16 when a BOM says so, or
+// when NUL bytes (which no text of the other encodings holds) stand mostly on one side of the
+// byte pairs; Shift-JIS otherwise. Throws CsvError, naming the encoding, for a file in UTF-32
+// or of NUL bytes that are no UTF-16: read as Shift-JIS it would be nothing but mojibake.
 Encoding detectEncoding(std::string_view bytes);
 
 // Tab when the first line holds more tabs than commas outside quotes, else comma.
@@ -57,7 +61,9 @@ char detectDelimiter(std::string_view utf8);
 // The whole file as a table. A short record is padded with empty cells to the header's
 // width. Throws CsvError for a quote that is never closed (taking the rest of the file as
 // one field would swallow every later order without a word) and for a row or cell beyond
-// kMaxCells or kMaxCellBytes. After a UTF-8 BOM, bytes that are not UTF-8 become U+FFFD.
+// kMaxCells or kMaxCellBytes. After a UTF-8 BOM, bytes that are not UTF-8 become U+FFFD, and
+// so do unpaired surrogates of UTF-16. A record repeating the heading line (two exports
+// pasted together) is no order and is left out.
 Table readTable(std::string_view bytes);
 
 // The code point of UTF-8 text at pos, pos moved past it. A byte that starts no valid sequence
