@@ -312,7 +312,8 @@ void TForm_CsvImport::evaluate() {
     m_rows.reserve(m_table.rows.size());
     for (std::size_t i = 0; i < m_table.rows.size(); ++i)
         m_rows.push_back(batch::toSlip(m_table.rows[i], m_mapping, base,
-                                       CheckBox_Orderer->isChecked(), m_choices[i]));
+                                       CheckBox_Orderer->isChecked(), m_choices[i],
+                                       postalDictionary));
     lookUpEarlier();
     fillRows();
 }
@@ -335,7 +336,7 @@ void TForm_CsvImport::lookUpEarlier() {
 
 void TForm_CsvImport::evaluateRow(std::size_t row) {
     m_rows.at(row) = batch::toSlip(m_table.rows[row], m_mapping, m_base(),
-                                   CheckBox_Orderer->isChecked(), m_choices[row]);
+                                   CheckBox_Orderer->isChecked(), m_choices[row], postalDictionary);
     fillRows();
 }
 
@@ -375,6 +376,8 @@ QString TForm_CsvImport::stateText(int r) const {
         from << (m_choices[i].slot && *m_choices[i].slot >= 0
                      ? QStringLiteral("時間帯は選んだ時間帯")
                      : QStringLiteral("時間帯なし"));
+    for (const std::string& note : row.notes)
+        from << u8(note);
     return from.isEmpty()
                ? QStringLiteral("印刷できます")
                : QStringLiteral("印刷できます（%1）").arg(from.join(QStringLiteral("、")));
@@ -595,8 +598,8 @@ void TForm_CsvImport::Button_PrintClick() {
         printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
         [&](int page) {
             const std::size_t r = chosen[static_cast<std::size_t>(page)];
-            batch::SlipRow row =
-                batch::toSlip(m_table.rows[r], m_mapping, base, orderer, m_choices[r]);
+            batch::SlipRow row = batch::toSlip(m_table.rows[r], m_mapping, base, orderer,
+                                               m_choices[r], postalDictionary);
             printed.push_back({row.entry, row.orderNumber});
             return std::move(row.entry);
         },

@@ -23,6 +23,7 @@ void TForm_Main::SpeedButton_F5Click() {
         return historyDesk().claim(shop, numbers);
     };
     dialog->releaseOrders = [this] { historyDesk().release(); };
+    dialog->postalDictionary = [this] { return postalDictionary(); };
     dialog->onPrinted = [this, dialog](const QString& file,
                                        const std::vector<TForm_CsvImport::PrintedOrder>& orders) {
         std::vector<history::SlipRecord> records(orders.size());

@@ -246,6 +246,7 @@ public:
         : m_record(record), m_mapping(mapping) {}
 
     std::vector<std::string> problems;
+    std::vector<std::string> notes;
 
     // The cells of that kind, each converted and trimmed; empty cells left out.
     std::vector<std::string> cells(Column kind, std::string_view label) {
@@ -316,6 +317,59 @@ std::optional<std::string> postalCode(std::string_view sjis) {
     if (!text::PostalCodeDigits(sjis))
         return std::nullopt;
     return text::PostalCodeForBoxes(sjis);
+}
+
+// A number a spreadsheet wrote in exponent form ("9.01235E+09", "6.00001E+05") because its
+// column was narrow or the number long: the digits after the shown ones are gone.
+bool exponentForm(std::string_view sjis) {
+    const std::string t = trimmed(text::ZenToHan(sjis));
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > start;
+    };
+    if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, !digits()))
+        return false;
+    if (i == t.size() || (t[i] != 'E' && t[i] != 'e'))
+        return false;
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    return digits() && i == t.size();
+}
+
+bool onlyDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A telephone that lost its leading 0 to a spreadsheet, with the 0 back; nothing when that is
+// not certain. Every Japanese number dialled at home begins with 0 (00 and 010 lead abroad) and
+// has 10 digits (fixed lines, 0120, 0570) or 11 (the services 020, 050, 060, 070, 080, 090,
+// 0800). So without its 0, a number that was all digits keeps 9 or 10 digits beginning with
+// 1-9: 9 digits are a 10-digit number unless they begin as an 11-digit service (or 10) does,
+// and 10 digits are an 11-digit number only when they begin as such a service does. Anything
+// else (8 digits, 10 digits beginning with 3, a '+') is left as written.
+std::optional<std::string> telephoneWithZero(const std::string& tel) {
+    std::string digits;
+    for (const char c : tel)
+        if (c != '-')
+            digits += c;
+    if (!onlyDigits(digits) || digits[0] == '0' || tel.starts_with('-'))
+        return std::nullopt;
+    static constexpr std::array<std::string_view, 6> kElevenDigits = {"20", "50", "60",
+                                                                      "70", "80", "90"};
+    const bool service = std::any_of(kElevenDigits.begin(), kElevenDigits.end(),
+                                     [&](std::string_view p) { return digits.starts_with(p); });
+    const bool certain =
+        digits.size() == 9 ? !service && !digits.starts_with("10") : digits.size() == 10 && service;
+    if (!certain)
+        return std::nullopt;
+    return "0" + tel;
 }
 
 // Telephone parts ("03", "1234", "5678") joined with hyphens; one cell as it is.
@@ -521,29 +575,73 @@ bool namesParty(const RowReader& row, const Party& c) {
 // Fills one party's fields, every reason they cannot be printed noted. A missing postal code
 // is a reason only when required: a slip cannot go without the recipient's. Postal code parts
 // in several cells ("100", "0005") are read as one.
-void readParty(RowReader& row, const Party& c, bool zipRequired, SlipEntry& e) {
+void readParty(RowReader& row, const Party& c, bool zipRequired, SlipEntry& e,
+               const PostalSource& postal) {
     const std::string p(c.prefix);
     e.*c.zipField = {};
     const std::vector<std::string> zip = row.cells(c.zip, p + "郵便番号");
     std::string joinedZip;
     for (const std::string& part : zip)
         joinedZip += trimmed(part);
-    if (zip.empty()) {
-        if (zipRequired)
-            row.problems.push_back(p + "郵便番号がありません");
-    } else if (auto z = postalCode(joinedZip)) {
-        e.*c.zipField = *z;
-    } else {
-        row.problems.push_back(p + "郵便番号「" + row.quoted(c.zip) +
-                               "」が 123-4567 の形ではありません");
-    }
+    // The address comes first, as a code that lost its zeros is checked against it; the
+    // code's reason still comes first in the list.
+    const std::size_t zipProblemAt = row.problems.size();
     const AddressLines address = readAddress(row, c.address, p + "おところ");
     checkAddress(row, p + "おところ", address);
     e.*c.address1Field = address.line1;
     e.*c.address2Field = address.line2;
+    std::string zipProblem;
+    if (zip.empty()) {
+        if (zipRequired)
+            zipProblem = p + "郵便番号がありません";
+    } else if (auto z = postalCode(joinedZip)) {
+        e.*c.zipField = *z;
+    } else if (exponentForm(joinedZip)) {
+        zipProblem = p + "郵便番号「" + row.quoted(c.zip) +
+                     "」は指数表記で、桁が失われています（表計算ソフトが数値として保存した形）。"
+                     "元のデータの郵便番号を入れてください";
+    } else if (onlyDigits(joinedZip) && (joinedZip.size() == 5 || joinedZip.size() == 6)) {
+        // A code of Hokkaido or Tohoku (0…) or Sapporo (00…) read as a number by a spreadsheet.
+        const std::string code = std::string(7 - joinedZip.size(), '0') + joinedZip;
+        const std::string said =
+            p + "郵便番号「" + joinedZip + "」が " + std::to_string(joinedZip.size()) + " 桁です。";
+        const std::shared_ptr<const postal::Dictionary> dict = postal ? postal() : nullptr;
+        const postal::Agreement a =
+            dict ? dict->check(code, address.line1 + address.line2) : postal::Agreement{};
+        if (!dict) {
+            zipProblem = said + "表計算ソフトが先頭の 0 を落とした形かもしれませんが、"
+                                "郵便番号辞書がないため確かめられません";
+        } else if (a.verdict == postal::Verdict::Agree) {
+            e.*c.zipField = postal::formatCode(code);
+            row.notes.push_back(p + "郵便番号 " + joinedZip + " → " + postal::formatCode(code) +
+                                "（先頭の 0 を補いました。住所と一致）");
+        } else {
+            std::string why = " を住所と照らし合わせられないため補いません";
+            if (a.verdict == postal::Verdict::UnknownCode)
+                why = " は郵便番号辞書にありません";
+            else if (a.verdict == postal::Verdict::Disagree)
+                why = " はこの住所と一致しないため補いません";
+            zipProblem = said + "先頭に 0 を補った " + postal::formatCode(code) + why;
+        }
+    } else {
+        zipProblem = p + "郵便番号「" + row.quoted(c.zip) + "」が 123-4567 の形ではありません";
+    }
+    if (!zipProblem.empty())
+        row.problems.insert(row.problems.begin() + static_cast<std::ptrdiff_t>(zipProblemAt),
+                            std::move(zipProblem));
     e.*c.nameField = readName(row, c.company, c.family, c.given, c.name, p + "おなまえ");
     checkLength(row, p + "おなまえ", e.*c.nameField, kNameBytes);
-    e.*c.telField = telephone(row.cells(c.tel, p + "でんわ"));
+    const std::vector<std::string> tel = row.cells(c.tel, p + "でんわ");
+    e.*c.telField = telephone(tel);
+    if (std::any_of(tel.begin(), tel.end(), [](const std::string& t) { return exponentForm(t); }))
+        row.problems.push_back(p + "でんわ「" + row.quoted(c.tel) +
+                               "」は指数表記で、桁が失われています（表計算ソフトが数値として"
+                               "保存した形）。元のデータの電話番号を入れてください");
+    else if (auto withZero = telephoneWithZero(e.*c.telField)) {
+        row.notes.push_back(p + "でんわ " + cp932::toUtf8Lossy(e.*c.telField) + " → " +
+                            cp932::toUtf8Lossy(*withZero) + "（先頭の 0 を補いました）");
+        e.*c.telField = *withZero;
+    }
 }
 } // namespace
 
@@ -591,7 +689,7 @@ AddressLines joinAddress(const std::vector<std::string>& firstGroup,
 }
 
 SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
-               bool ordererAsSender, const RowChoice& choice) {
+               bool ordererAsSender, const RowChoice& choice, const PostalSource& postal) {
     SlipRow out;
     out.line = record.line;
     SlipEntry& e = out.entry;
@@ -616,9 +714,9 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
     const bool ordererNamed = namesParty(row, kOrderer);
     if (!namesParty(row, kRecipient) && ordererNamed) {
         out.recipientFromOrderer = true;
-        readParty(row, kOrdererAsRecipient, true, e);
+        readParty(row, kOrdererAsRecipient, true, e, postal);
     } else {
-        readParty(row, kRecipient, true, e);
+        readParty(row, kRecipient, true, e, postal);
     }
 
     // Goods: each line of each goods cell, a line longer than its box continued on the next.
@@ -647,7 +745,15 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
             e.Edit_de_date2 = day->second;
         } else if (!choice.day) {
             out.dayRefused = true;
-            problems.push_back("配達希望日「" + quoteForMessage(text) + "」が読めません");
+            // A spreadsheet's date serial: its day depends on the workbook's date system (1900
+            // or 1904), which the file does not say, so it is never turned into a day here.
+            const std::string t = text::Trim(text);
+            problems.push_back("配達希望日「" + quoteForMessage(text) + "」が読めません" +
+                               (t.size() == 5 && onlyDigits(t)
+                                    ? "（表計算ソフトの日付の通し番号のようです。列を日付の書式にし"
+                                      "て保存し直すか、"
+                                      "日付を選んでください）"
+                                    : ""));
         } else {
             out.dayRefused = true;
         }
@@ -680,10 +786,11 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
     // The orderer as the sender, when wanted and named in the row.
     if (ordererAsSender && ordererNamed) {
         e.CheckBox_My = true;
-        readParty(row, kOrderer, false, e);
+        readParty(row, kOrderer, false, e, postal);
     }
 
     out.problems = std::move(problems);
+    out.notes = std::move(row.notes);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // of the checked rows as one job that a cancel stops before anything is submitted.
 #include "app/form_csv_import.h"
 #include "platform/codepage.h"
+#include "postal/postal.h"
 #include "test_support/pdf_words.h"
 #include "window_fixture.h"
 
@@ -256,6 +257,45 @@ private slots:
         QCOMPARE(box->currentText(), before);
         QVERIFY(d->mapping() == mapping);
         QVERIFY2(bar->value() > scrolled, "the list did not scroll");
+    }
+
+    void aSpreadsheetsUnicodeTextShowsWhatWasRestoredAndWhatCannotBe() {
+        ImportWindow s;
+        s.w->setPostalDictionary(postal::loadAsync({POSTAL_FIXTURES "/towns.zipcode"}));
+        // Saved as "Unicode text": UTF-16LE with BOM, tabs; the codes and telephones were
+        // numbers to the spreadsheet.
+        const QString text =
+            QStringLiteral("お届け先郵便番号\tお届け先住所\tお届け先氏名\tお届け先電話番号\r\n"
+                           "368224\t青森県弘前市文京町1-1\t髙橋 一郎\t9012345678\r\n"
+                           "368224\t東京都千代田区丸の内1-1\t山田 花子\t312345678\r\n"
+                           "100-0005\t東京都千代田区丸の内1-1\t鈴木 次郎\t9.01235E+09\r\n");
+        const QString path = s.dir.filePath(QStringLiteral("unicode.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xFE");
+        f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        f.close();
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QVERIFY2(d->Label_File->text().contains(QStringLiteral("UTF-16LE")),
+                 qPrintable(d->Label_File->text()));
+        QCOMPARE(d->Table_Rows->rowCount(), 3);
+        QCOMPARE(d->Table_Rows->item(0, 2)->text(), QStringLiteral("036-8224"));
+        QCOMPARE(d->Table_Rows->item(0, 5)->text(), QStringLiteral("髙橋 一郎"));
+        QCOMPARE(d->Table_Rows->item(0, 6)->text(), QStringLiteral("09012345678"));
+        QVERIFY2(d->stateText(0).startsWith(QStringLiteral("印刷できます（")) &&
+                     d->stateText(0).contains(QStringLiteral("郵便番号 368224 → 036-8224")) &&
+                     d->stateText(0).contains(QStringLiteral("でんわ 9012345678 → 09012345678")),
+                 qPrintable(d->stateText(0)));
+        QVERIFY(d->isChecked(0));
+        QVERIFY2(d->stateText(1).contains(QStringLiteral("この住所と一致しない")),
+                 qPrintable(d->stateText(1)));
+        QVERIFY(!d->isChecked(1));
+        QVERIFY2(d->stateText(2).contains(QStringLiteral("指数表記")), qPrintable(d->stateText(2)));
+        QVERIFY(!d->isChecked(2));
+        if (qEnvironmentVariableIsSet("MIVO_GRAB_DIR"))
+            d->grab().save(qEnvironmentVariable("MIVO_GRAB_DIR") +
+                           QStringLiteral("/csv-zeros.png"));
     }
 
     void aRefusedTimeSlotIsChosenInTheRowAndPrinted() {

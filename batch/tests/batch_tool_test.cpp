@@ -68,6 +68,35 @@ private slots:
                                 "お届け先の列がないため、注文者の列をお届け先として印刷します\n"));
     }
 
+    void aLostZeroIsRestoredFromTheInstalledDictionaryAndSaidOnStandardError() {
+        if (!QFile::exists(QStringLiteral("/usr/share/skk/SKK-JISYO.zipcode")))
+            QSKIP("the postal dictionary (skkdic-extra) is not installed");
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("saved.csv"));
+        const QString out = dir.filePath(QStringLiteral("slips.pdf"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("郵便番号,住所,氏名,電話\r\n600001,北海道札幌市中央区北一条西1-2-3,山田,"
+                "112345678\r\n600001,東京都千代田区丸の内1-1,鈴木,\r\n");
+        f.close();
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MIVO_BATCH),
+                {in, QStringLiteral("--type"), QStringLiteral("0"), QStringLiteral("--out"), out});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(err.contains(QStringLiteral("2行目（印刷します）: 郵便番号 600001 → 060-0001")) &&
+                     err.contains(
+                         QStringLiteral("2行目（印刷します）: でんわ 112345678 → 0112345678")) &&
+                     err.contains(QStringLiteral("3行目: 郵便番号「600001」が 6 桁です。")),
+                 qPrintable(err));
+        const QList<mivo::test::PdfWords> pages = mivo::test::pdfPages(out);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(std::any_of(pages[0].words.begin(), pages[0].words.end(),
+                            [](const auto& w) { return w.text == QStringLiteral("0112345678"); }));
+    }
+
     void nothingPrintableWritesNothing() {
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.csv"));

@@ -201,10 +201,10 @@ TEST(ToSlip, TheOrdererBecomesTheSenderWhenWantedAndNamed) {
     EXPECT_EQ(u8(batch::toSlip(without, kMapping, base(), true).entry.Edit_My), "佐藤商店");
     // The orderer's code is not required, but a wrong one is named as the orderer's.
     const auto wrongCode = row({"100-0001", "", "", "", "", "", "山田", "", "", "", "", "鈴木一郎",
-                                "53000", "大阪府大阪市北区梅田1-1"});
+                                "5300", "大阪府大阪市北区梅田1-1"});
     const batch::SlipRow r = batch::toSlip(wrongCode, kMapping, base(), true);
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0], "ご依頼主の郵便番号「53000」が 123-4567 の形ではありません");
+    EXPECT_EQ(r.problems[0], "ご依頼主の郵便番号「5300」が 123-4567 の形ではありません");
 }
 
 TEST(ToSlip, TimeSlotsFollowTheSetOfTheSlipType) {
@@ -400,4 +400,80 @@ TEST(ToSlip, AnUnreadableRowIsNamedOnceAndLongCellsAreQuotedShort) {
     ASSERT_EQ(many.problems.size(), 5u);
     EXPECT_EQ(many.problems[3], "おなまえにほか 3 種類の Shift-JIS で印字できない文字があります");
     EXPECT_LT(many.problems[4].size(), 100u) << many.problems[4];
+}
+
+TEST(ToSlip, DigitsASpreadsheetDroppedComeBackOnlyWhenCertain) {
+    static const auto dictionary = postal::Dictionary::load({POSTAL_FIXTURES "/towns.zipcode"});
+    ASSERT_NE(dictionary, nullptr);
+    const batch::PostalSource withDictionary = [] { return dictionary; };
+    const batch::PostalSource without = [] { return nullptr; };
+    struct Case {
+        const char* zip;
+        const char* pref;
+        const char* city;
+        const char* street;
+        const char* tel;
+        bool dictionary;
+        const char* printedZip; // "" when the row is refused
+        const char* printedTel;
+        const char* said; // in the problems, or in the notes of a printable row; "" for neither
+    };
+    const char* aomori[] = {"青森県", "弘前市", "文京町1-1"};
+    const Case cases[] = {
+        {"368224", aomori[0], aomori[1], aomori[2], "0172-12-3456", true, "036-8224",
+         "0172-12-3456", "郵便番号 368224 → 036-8224（先頭の 0 を補いました。住所と一致）"},
+        {"30022", "北海道", "札幌市白石区", "南郷通1丁目", "", true, "003-0022", "",
+         "郵便番号 30022 → 003-0022"},
+        {"368224", "東京都", "千代田区", "丸の内1-9-1", "", true, "", "",
+         "郵便番号「368224」が 6 桁です。先頭に 0 を補った 036-8224 はこの住所と一致しないため"},
+        {"123456", aomori[0], aomori[1], aomori[2], "", true, "", "",
+         "先頭に 0 を補った 012-3456 は郵便番号辞書にありません"},
+        {"368224", aomori[0], aomori[1], aomori[2], "", false, "", "",
+         "郵便番号「368224」が 6 桁です。表計算ソフトが先頭の 0 を落とした形かもしれませんが、"
+         "郵便番号辞書がないため確かめられません"},
+        {"3.68224E+05", aomori[0], aomori[1], aomori[2], "", true, "", "", "指数表記"},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "", true, "036-8224", "", ""},
+        // Telephones: 10-digit numbers, 11-digit services, and what stays as written.
+        {"036-8224", aomori[0], aomori[1], aomori[2], "312345678", true, "036-8224", "0312345678",
+         "でんわ 312345678 → 0312345678（先頭の 0 を補いました）"},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "9012345678", true, "036-8224", "09012345678",
+         "でんわ 9012345678 → 09012345678"},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "90-1234-5678", true, "036-8224",
+         "090-1234-5678", "→ 090-1234-5678"},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "120123456", true, "036-8224", "0120123456",
+         "→ 0120123456"},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "3123456789", true, "036-8224", "3123456789",
+         ""},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "901234567", true, "036-8224", "901234567",
+         ""},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "1012345678", true, "036-8224", "1012345678",
+         ""},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "12345678", true, "036-8224", "12345678", ""},
+        {"036-8224", aomori[0], aomori[1], aomori[2], "9.01235E+09", true, "", "",
+         "でんわ「9.01235E+09」は指数表記で、桁が失われています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zip) + " " + c.street + " " + c.tel);
+        const batch::SlipRow r =
+            batch::toSlip(row({c.zip, c.pref, c.city, c.street, "", "", "山田", c.tel}), kMapping,
+                          base(), false, {}, c.dictionary ? withDictionary : without);
+        const bool refused = std::string(c.printedZip).empty();
+        EXPECT_EQ(r.printable(), !refused);
+        std::string said;
+        for (const std::string& s : refused ? r.problems : r.notes)
+            said += s + "\n";
+        if (*c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        if (refused)
+            continue;
+        EXPECT_EQ(r.entry.Edit_Zip, c.printedZip);
+        EXPECT_EQ(r.entry.Edit_tel, c.printedTel);
+        EXPECT_EQ(r.notes.empty(), !*c.said) << said;
+    }
+    // Without a source nothing is looked up, and the refusal says why.
+    const batch::SlipRow none =
+        batch::toSlip(row({"368224", aomori[0], aomori[1], aomori[2]}), kMapping, base(), false);
+    ASSERT_EQ(none.problems.size(), 1u);
+    EXPECT_NE(none.problems[0].find("辞書がない"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "history/store.h"
 #include "history/tracking.h"
 #include "platform/atomic_file.h"
+#include "postal/postal.h"
 #include "senders/sender_file.h"
 #include "slip/slip_pdf.h"
 #include "slip/slip_types.h"
@@ -149,6 +150,22 @@ slip::SlipEntry baseSlip(const Options& o) {
     return e;
 }
 
+// The installed postal dictionary, opened once and only when a row needs it (a postal code that
+// lost its leading zeros), through the cache folder's index as the window does.
+const batch::PostalSource& postalSource() {
+    static const batch::PostalSource source = [] {
+        static bool opened = false;
+        static std::shared_ptr<const postal::Dictionary> dictionary;
+        if (!opened) {
+            opened = true;
+            if (const auto files = postal::systemFiles(); !files.empty())
+                dictionary = postal::Dictionary::open(files, nullptr, postal::cacheFolder());
+        }
+        return dictionary;
+    };
+    return source;
+}
+
 // The slips of the PDF about to be written, as one job of the history.
 std::vector<history::SlipRecord> historyRecords(const Options& o, const batch::Table& table,
                                                 const batch::Mapping& mapping,
@@ -161,8 +178,8 @@ std::vector<history::SlipRecord> historyRecords(const Options& o, const batch::T
     std::vector<history::SlipRecord> records(printable.size());
     for (std::size_t i = 0; i < printable.size(); ++i) {
         history::SlipRecord& r = records[i];
-        batch::SlipRow row =
-            batch::toSlip(table.rows[printable[i]], mapping, base, o.ordererAsSender);
+        batch::SlipRow row = batch::toSlip(table.rows[printable[i]], mapping, base,
+                                           o.ordererAsSender, {}, postalSource());
         r.slip = std::move(row.entry);
         r.orderNumber = std::move(row.orderNumber);
         r.shop = shop;
@@ -188,7 +205,9 @@ bool claimOrders(const Options& o, const batch::Table& table, const batch::Mappi
     std::vector<std::string> numbers;
     std::vector<std::string> ofRow;
     for (const std::size_t i : printable) {
-        ofRow.push_back(batch::toSlip(table.rows[i], mapping, base, o.ordererAsSender).orderNumber);
+        ofRow.push_back(
+            batch::toSlip(table.rows[i], mapping, base, o.ordererAsSender, {}, postalSource())
+                .orderNumber);
         if (!ofRow.back().empty() && !o.again.count(ofRow.back()))
             numbers.push_back(ofRow.back());
     }
@@ -271,10 +290,13 @@ int main(int argc, char** argv) {
 
         std::vector<std::size_t> printable;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
-            const batch::SlipRow row =
-                batch::toSlip(table.rows[i], mapping, base, options.ordererAsSender);
+            const batch::SlipRow row = batch::toSlip(table.rows[i], mapping, base,
+                                                     options.ordererAsSender, {}, postalSource());
             for (const std::string& why : row.problems)
                 std::fprintf(stderr, "%zu行目: %s\n", row.line, why.c_str());
+            if (row.printable())
+                for (const std::string& note : row.notes)
+                    std::fprintf(stderr, "%zu行目（印刷します）: %s\n", row.line, note.c_str());
             if (row.printable() && row.recipientFromOrderer && !options.blankToOrderer) {
                 std::fprintf(stderr,
                              "%zu行目: お届け先の列が空欄です。注文者あてには "
@@ -296,7 +318,7 @@ int main(int argc, char** argv) {
             slip::TMv_d97_Dot{}, static_cast<int>(printable.size()),
             [&](int page) {
                 return batch::toSlip(table.rows[printable[static_cast<std::size_t>(page)]], mapping,
-                                     base, options.ordererAsSender)
+                                     base, options.ordererAsSender, {}, postalSource())
                     .entry;
             },
             options.dpi);

@@ -77,6 +77,8 @@ public:
     using OrderLookup = std::function<std::vector<history::PrintedOrder>(
         const std::string& shop, const std::vector<std::string>& numbers)>;
     OrderLookup printedBefore;
+    // The postal dictionary, asked when a row's postal code lost its leading zeros.
+    batch::PostalSource postalDictionary;
     OrderLookup claimOrders;
     std::function<void()> releaseOrders;
 

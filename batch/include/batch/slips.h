@@ -4,9 +4,12 @@
 // malformed postal code. Nothing is ever cut to make a row fit.
 #include "batch/csv.h"
 #include "batch/mapping.h"
+#include "postal/postal.h"
 #include "slip/slip_entry.h"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,7 +54,10 @@ struct SlipRow {
     std::size_t line = 0; // of the file
     slip::SlipEntry entry;
     std::vector<std::string> problems; // UTF-8, for the list; empty: printable
-    std::string orderNumber;           // UTF-8, as the file writes it; empty when none
+    // What was restored from a form a spreadsheet left (a postal code's or telephone's leading
+    // zero), UTF-8, so that the user sees it beside the row.
+    std::vector<std::string> notes;
+    std::string orderNumber; // UTF-8, as the file writes it; empty when none
     // The row's recipient cells are empty and the orderer's filled the slip in their place:
     // printed only when the user says so.
     bool recipientFromOrderer = false;
@@ -62,11 +68,19 @@ struct SlipRow {
     bool printable() const { return problems.empty(); }
 };
 
+// The postal dictionary, asked only for a row that needs it; nothing when it is not installed.
+using PostalSource = std::function<std::shared_ptr<const postal::Dictionary>()>;
+
 // base carries what every slip shares: slip type, sender, date, notice, print size, offsets.
 // Its recipient, goods, requested day and time slot are replaced by the row's. With
 // ordererAsSender the row's orderer is the sender when the row names one. A choice replaces
 // the day or slot the row's cells give.
+// Spreadsheets store codes and telephones as numbers: a postal code of five or six digits gets
+// its leading zeros back only when that code is in the dictionary and agrees with the row's
+// address; a telephone gets its leading 0 back where Japanese numbering leaves no doubt; a
+// number in exponent form (9.01235E+09) has lost digits and refuses the row. Each restoration
+// is named in notes.
 SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
-               bool ordererAsSender, const RowChoice& choice = {});
+               bool ordererAsSender, const RowChoice& choice = {}, const PostalSource& postal = {});
 
 } // namespace batch
