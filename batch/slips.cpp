@@ -332,8 +332,11 @@ bool exponentForm(std::string_view sjis) {
     };
     if (!digits())
         return false;
-    if (i < t.size() && t[i] == '.' && (++i, !digits()))
-        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
     if (i == t.size() || (t[i] != 'E' && t[i] != 'e'))
         return false;
     ++i;
