@@ -3,6 +3,8 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <iconv.h>
 
 namespace batch {
 
@@ -70,6 +72,64 @@ std::string fromUtf16(std::string_view b, bool littleEndian) {
     return out;
 }
 
+// Whether the bytes read as EUC-JP and not as Shift-JIS: Japanese text in Shift-JIS has kana and
+// common kanji on lead bytes 0x81-0x9F, which EUC-JP never uses but for 0x8E and 0x8F.
+bool looksEucJp(std::string_view b) {
+    std::size_t chars = 0;
+    const auto in = [&](std::size_t k, unsigned lo, unsigned hi) {
+        return k < b.size() && static_cast<unsigned char>(b[k]) >= lo &&
+               static_cast<unsigned char>(b[k]) <= hi;
+    };
+    for (std::size_t i = 0; i < b.size();) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+        } else if (c >= 0xA1 && c <= 0xFE && in(i + 1, 0xA1, 0xFE)) {
+            i += 2, ++chars;
+        } else if (c == 0x8E && in(i + 1, 0xA1, 0xDF)) {
+            i += 2;
+        } else if (c == 0x8F && in(i + 1, 0xA1, 0xFE) && in(i + 2, 0xA1, 0xFE)) {
+            i += 3, ++chars;
+        } else {
+            return false;
+        }
+    }
+    return chars >= 8;
+}
+
+// EUC-JP (with the NEC and IBM characters Windows adds) as UTF-8; a byte that is none becomes
+// U+FFFD.
+std::string fromEucJp(std::string_view b) {
+    std::string out;
+    iconv_t cd = iconv_open("UTF-8", "EUC-JP-MS");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw CsvError("このファイルは EUC-JP で書かれていますが、このシステムでは読めません");
+    out.resize(b.size() * 3 / 2 + 16);
+    char* inPtr = const_cast<char*>(b.data());
+    std::size_t inLeft = b.size();
+    std::size_t done = 0;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + done;
+        std::size_t outLeft = out.size() - done;
+        const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        done = out.size() - outLeft;
+        if (r != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        // A byte that starts no character, or a character cut at the end.
+        out.resize(std::max(out.size(), done + kReplacement.size() + 16));
+        out.replace(done, kReplacement.size(), kReplacement);
+        done += kReplacement.size();
+        ++inPtr, --inLeft;
+    }
+    iconv_close(cd);
+    out.resize(done);
+    return out;
+}
+
 // Leading and trailing empty cells aside, whether a record repeats the heading line.
 bool repeatsHeader(const std::vector<std::string>& cells, const std::vector<std::string>& header) {
     const auto used = [](const std::vector<std::string>& v) {
@@ -128,6 +188,8 @@ std::string unreadableNote(const Table& table) {
         name = "Shift-JIS";
     else if (table.encoding == Encoding::Utf16Le || table.encoding == Encoding::Utf16Be)
         name = "UTF-16";
+    else if (table.encoding == Encoding::EucJp)
+        name = "EUC-JP";
     return lines + "に " + std::string(name) + " として読めないバイトがあります（� で表示）";
 }
 
@@ -159,7 +221,9 @@ Encoding detectEncoding(std::string_view bytes) {
         throw CsvError("このファイルには文字でないバイト（NUL）が多く、UTF-8、Shift-JIS、"
                        "UTF-16 のどのテキストとしても読めません");
     }
-    return validUtf8(bytes) ? Encoding::Utf8 : Encoding::ShiftJis;
+    if (validUtf8(bytes))
+        return Encoding::Utf8;
+    return looksEucJp(bytes) ? Encoding::EucJp : Encoding::ShiftJis;
 }
 
 char detectDelimiter(std::string_view text) {
@@ -190,6 +254,8 @@ std::string_view encodingName(Encoding e) {
         return "UTF-16LE";
     case Encoding::Utf16Be:
         return "UTF-16BE";
+    case Encoding::EucJp:
+        return "EUC-JP";
     }
     return "";
 }
@@ -208,6 +274,9 @@ Table readTable(std::string_view bytes) {
         const bool le = table.encoding == Encoding::Utf16Le;
         const std::string_view bom = le ? kUtf16LeBom : kUtf16BeBom;
         decoded = fromUtf16(bytes.starts_with(bom) ? bytes.substr(bom.size()) : bytes, le);
+        text = decoded;
+    } else if (table.encoding == Encoding::EucJp) {
+        decoded = fromEucJp(bytes);
         text = decoded;
     } else if (table.encoding == Encoding::Utf8Bom) {
         // A BOM says UTF-8 outright, so bytes that are not are broken text, not Shift-JIS.

@@ -269,3 +269,26 @@ TEST(CsvRead, AHeadingLineRepeatedInsideTheFileIsNoOrder) {
     EXPECT_EQ(t.rows[1].line, 4u);
     EXPECT_EQ(t.rows[2].cells, (std::vector<std::string>{"郵便番号", "鈴木"}));
 }
+
+TEST(CsvRead, EucJpFromUnixSystemsIsReadAndShiftJisIsNotTakenForIt) {
+    // "お届け先郵便番号,お届け先氏名 / 100-0005,山田① / 060-0001,ｱｲｳ / 1,髙﨑" in EUC-JP with the
+    // NEC and IBM characters, as back offices on Unix write it.
+    const std::string euc =
+        "\xA4\xAA\xC6\xCF\xA4\xB1\xC0\xE8\xCD\xB9\xCA\xD8\xC8\xD6\xB9\xE6,\xA4\xAA\xC6\xCF\xA4\xB1"
+        "\xC0\xE8\xBB\xE1\xCC\xBE\r\n100-0005,\xBB\xB3\xC5\xC4\xAD\xA1\r\n060-0001,\x8E\xB1\x8E\xB2"
+        "\x8E\xB3\r\n1,\x8F\xF4\xFB\x8F\xF4\xBD\r\n";
+    const batch::Table t = batch::readTable(euc);
+    EXPECT_EQ(t.encoding, Encoding::EucJp);
+    EXPECT_EQ(t.header, (std::vector<std::string>{"お届け先郵便番号", "お届け先氏名"}));
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0].cells[1], "山田①");
+    EXPECT_EQ(t.rows[1].cells[1], "ｱｲｳ");
+    EXPECT_EQ(t.rows[2].cells[1], "髙﨑");
+    EXPECT_TRUE(t.unreadableLines.empty());
+    // Shift-JIS text, half-width katakana in pairs included, stays Shift-JIS.
+    for (const char* text : {"お届け先郵便番号,氏名\r\n100-0005,山田\r\n",
+                             "ﾔﾏﾀﾞ,ﾀﾛｳ,ﾊﾅｺ,ｽｽﾞｷ\r\nｲﾁﾛｳ,ｼﾞﾛｳ\r\n", "髙橋,﨑山,①\r\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(batch::detectEncoding(sjis(text)), Encoding::ShiftJis);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a shop's order export: CSV or TSV, UTF-8 (with or without BOM), Shift-JIS or UTF-16
+// Reading a shop's order export: CSV or TSV, UTF-8 (with or without BOM), Shift-JIS, EUC-JP or
+// UTF-16
 // (a spreadsheet's "Unicode text", with or without BOM), quoted
 // fields that hold delimiters, doubled quotes and line breaks, CR LF or LF line ends.
 #include <cstddef>
@@ -19,7 +20,7 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxCells = 1000;
 inline constexpr std::size_t kMaxCellBytes = std::size_t{64} << 10;
 
-enum class Encoding { Utf8, Utf8Bom, ShiftJis, Utf16Le, Utf16Be };
+enum class Encoding { Utf8, Utf8Bom, ShiftJis, Utf16Le, Utf16Be, EucJp };
 
 // A file that cannot be read as a table. what() is a UTF-8 sentence for the user.
 class CsvError : public std::runtime_error {
@@ -51,8 +52,10 @@ std::string unreadableNote(const Table& table);
 
 // UTF-8 when the bytes are valid UTF-8 (a BOM says so outright); UTF-16 when a BOM says so, or
 // when NUL bytes (which no text of the other encodings holds) stand mostly on one side of the
-// byte pairs; Shift-JIS otherwise. Throws CsvError, naming the encoding, for a file in UTF-32
-// or of NUL bytes that are no UTF-16: read as Shift-JIS it would be nothing but mojibake.
+// byte pairs; EUC-JP when every byte above ASCII forms EUC-JP characters (at least eight of
+// two bytes) and none is one Shift-JIS text always has (0x80-0xA0 leads); Shift-JIS otherwise.
+// Throws CsvError, naming the encoding, for a file in UTF-32 or of NUL bytes that are no UTF-16:
+// read as Shift-JIS it would be nothing but mojibake.
 Encoding detectEncoding(std::string_view bytes);
 
 // Tab when the first line holds more tabs than commas outside quotes, else comma.
