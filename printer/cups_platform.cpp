@@ -2,6 +2,9 @@
 
 #include "printer/ppd_reader.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -19,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mvprn {
 namespace {
@@ -95,6 +99,13 @@ struct Details {
     int defaultSource = -1; // -1: the queue names no default source
     // The queue's default paper with the borders the queue prints it with.
     cups_size_t defaultSize{};
+    // The paper and tray the user made the queue's defaults (lpoptions), as lpoptions holds
+    // them: a job that keeps these defaults carries them, as lp sends them, since the server
+    // knows nothing of them.
+    std::vector<std::pair<std::string, std::string>> userPaper;
+    // The default tray is the user's: sent as a tray chosen in the program is, in the form the
+    // driver reads (a PPD driver ignores a media-source beside a media).
+    bool userTray = false;
     Resolution resolution{kCupsFallbackDpi, kCupsFallbackDpi};
     // Kept for the jobs: asking the server for them again costs two requests per print.
     std::shared_ptr<cups_dest_t> dest;
@@ -245,6 +256,137 @@ cups_size_t cupsSize(const PpdPaper& paper) {
     return size;
 }
 
+// The paper a media or PageSize value names: as the PPD describes it, else a standard or
+// self-describing size ("iso_a5_148x210mm", "A5", "Custom.210x120mm", "custom_form_8x5in").
+std::optional<cups_size_t> namedPaper(std::string_view ppd, const std::string& name) {
+    if (std::optional<PpdPaper> paper = ppdPaper(ppd, name))
+        return cupsSize(*paper);
+    const pwg_media_t* pwg = pwgMediaForPWG(name.c_str());
+    if (!pwg)
+        pwg = pwgMediaForPPD(name.c_str());
+    if (!pwg)
+        pwg = pwgMediaForLegacy(name.c_str());
+    if (!pwg || pwg->width <= 0 || pwg->length <= 0)
+        return std::nullopt;
+    if (pwg->ppd)
+        if (std::optional<PpdPaper> paper = ppdPaper(ppd, pwg->ppd))
+            return cupsSize(*paper);
+    cups_size_t size{};
+    size.width = pwg->width;
+    size.length = pwg->length;
+    return size;
+}
+
+// Options of one queue.
+struct Options {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    Options() = default;
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+    ~Options() { cupsFreeOptions(count, options); }
+    const char* get(const char* name) const { return cupsGetOption(name, count, options); }
+};
+
+// What the user set for the queue with lpoptions, read as libcups reads it: the system-wide
+// file of the client, then the user's own, whose settings win. The queue's options that libcups
+// gives mix these with the server's job defaults, which the server applies to every job itself;
+// only these are the client's to send.
+void readLpoptions(const char* printer, Options& out) {
+    constexpr qint64 kMaxBytes = 1 << 20; // a few lines in practice
+    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT")
+                                ? qgetenv("CUPS_SERVERROOT")
+                                : QByteArrayLiteral("/etc/cups");
+    for (const QString& path : {QFile::decodeName(root) + QStringLiteral("/lpoptions"),
+                                QDir::homePath() + QStringLiteral("/.cups/lpoptions")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "Dest printer options" or "Default printer options"; a quoted value keeps its blanks.
+        auto firstWord = [](QByteArray& text) {
+            text = text.trimmed();
+            qsizetype end = 0;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+                ++end;
+            const QByteArray word = text.left(end);
+            text = text.mid(end);
+            return word;
+        };
+        for (QByteArray line : file.read(kMaxBytes).split('\n')) {
+            const QByteArray keyword = firstWord(line).toLower();
+            if (keyword != "dest" && keyword != "default")
+                continue;
+            // "printer/instance" holds an instance's settings, not the printer's.
+            if (firstWord(line).compare(printer, Qt::CaseInsensitive) != 0)
+                continue;
+            out.count = cupsParseOptions(line.trimmed().constData(), out.count, &out.options);
+        }
+    }
+}
+
+// The user's paper becomes the default the page is built on. A value the program cannot
+// measure is left to the queue altogether, so that the page and the job never disagree; a
+// value that is the queue's own default anyway is not a choice to send.
+void takeUserPaper(const Options& user, std::string_view ppd, Details& out) {
+    std::optional<cups_size_t> size;
+    std::string named;
+    // The driver reads PageSize over media where both are set.
+    for (const char* name : {"PageSize", "media"}) {
+        const char* value = user.get(name);
+        // media may list a size with a tray and a type: "A5,Upper".
+        for (const QByteArray& part : QByteArray(value ? value : "").split(',')) {
+            if (size || part.isEmpty() || !(size = namedPaper(ppd, part.toStdString())))
+                continue;
+            named = part.toStdString();
+            if (!sameSize(*size, out.defaultSize))
+                out.userPaper.emplace_back(name, value);
+        }
+    }
+    if (out.userPaper.empty())
+        return;
+
+    for (std::size_t k = 0; k < out.media.size(); ++k) {
+        const Details::Media& m = out.media[k];
+        if (m.keyword == named || (!m.keyword.empty() && sameSize(m.size, *size))) {
+            out.defaultMedia = static_cast<int>(k);
+            out.defaultSize = m.size;
+            return;
+        }
+    }
+    // A size the queue does not list (a custom form). Borders the PPD gives none for are those
+    // the queue prints its default paper with.
+    if (!size->left && !size->right && !size->top && !size->bottom) {
+        size->left = out.defaultSize.left;
+        size->right = out.defaultSize.right;
+        size->top = out.defaultSize.top;
+        size->bottom = out.defaultSize.bottom;
+    }
+    if (!pwgMediaForPWG(named.c_str()))
+        if (const pwg_media_t* pwg = pwgMediaForSize(size->width, size->length))
+            named = pwg->pwg;
+    out.media.push_back({std::string(), readableMediaName(named, *size), *size});
+    out.defaultMedia = static_cast<int>(out.media.size() - 1);
+    out.defaultSize = *size;
+}
+
+// The tray the user set with lpoptions, as one of the queue's trays, becomes the default tray.
+void takeUserTray(const Options& user, Details& out) {
+    for (const char* name : {"InputSlot", "media-source"}) {
+        const char* value = user.get(name);
+        if (!value)
+            continue;
+        for (std::size_t k = 0; k < out.sources.size(); ++k) {
+            const std::string& keyword = out.sources[k].keyword;
+            // A PPD's slot may be named by the IPP keyword for it: "manual" for "Manual".
+            if (keyword == value || (out.sourcesFromPpd && sameName(keyword, value))) {
+                out.userTray = static_cast<int>(k) != out.defaultSource;
+                out.defaultSource = static_cast<int>(k);
+                return;
+            }
+        }
+    }
+}
+
 // Reads what the printer offers: one request for the printer's information, one for its PPD.
 Details readDetails(http_t* http, Dest dest, const QString& printer) {
     DestInfo info = destInfo(http, dest.get(), printer);
@@ -263,10 +405,15 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
         out.media.push_back({keyword, readableMediaName(keyword, size), size});
     }
 
-    // The default paper, matched by keyword, else by size.
+    Options user;
+    readLpoptions(d->name, user);
+    // The queue's own default paper, matched by keyword, else by size. The server's default
+    // for its jobs is among the queue's options unless the user's hides it.
     std::string defaultKeyword;
-    if (const char* v = cupsGetOption("media", d->num_options, d->options))
-        defaultKeyword = v;
+    const char* serverMedia =
+        user.get("media") ? nullptr : cupsGetOption("media", d->num_options, d->options);
+    if (serverMedia)
+        defaultKeyword = serverMedia;
     else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media"))
         defaultKeyword = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
     defaultKeyword = jobKeyword(defaultKeyword);
@@ -274,15 +421,15 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
     const std::optional<QByteArray> ppd = downloadPpd(h, printer);
     const std::string_view ppdText =
         ppd ? std::string_view(ppd->constData(), std::size_t(ppd->size())) : std::string_view();
-    const std::optional<PpdPaper> ppdPaper = ppd ? ppdDefaultPaper(ppdText) : std::nullopt;
-    if (ppdPaper && !cupsGetOption("media", d->num_options, d->options) &&
-        (!haveDefault || !sameSize(out.defaultSize, cupsSize(*ppdPaper)))) {
+    const std::optional<PpdPaper> queuePaper = ppd ? ppdDefaultPaper(ppdText) : std::nullopt;
+    if (queuePaper && !serverMedia &&
+        (!haveDefault || !sameSize(out.defaultSize, cupsSize(*queuePaper)))) {
         // A job that names no paper gets the PPD's default from the driver, also where the
         // server cannot name it (a custom size reads "unknown" and then some other size).
-        out.defaultSize = cupsSize(*ppdPaper);
+        out.defaultSize = cupsSize(*queuePaper);
         haveDefault = true;
-        const pwg_media_t* pwg = pwgMediaForPPD(ppdPaper->name.c_str());
-        defaultKeyword = pwg && ppdPaper->name.rfind("Custom.", 0) != 0 ? pwg->pwg : "";
+        const pwg_media_t* pwg = pwgMediaForPPD(queuePaper->name.c_str());
+        defaultKeyword = pwg && queuePaper->name.rfind("Custom.", 0) != 0 ? pwg->pwg : "";
     }
     if (!haveDefault && defaultKeyword.empty()) {
         // A queue that names no paper at all (a raw queue) gets the page every job is built on
@@ -313,13 +460,17 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
             {std::string(), readableMediaName(named, out.defaultSize), out.defaultSize});
         out.defaultMedia = static_cast<int>(out.media.size() - 1);
     }
+    takeUserPaper(user, ppdText, out);
 
     std::string defaultSource;
+    const char* serverSource = user.get("media-source")
+                                   ? nullptr
+                                   : cupsGetOption("media-source", d->num_options, d->options);
     out.sourcesFromPpd = ppd.has_value();
     if (ppd) {
         readPpdSlots(ppdText, out.sources, defaultSource);
-        // A default source set on the queue as an IPP keyword names one of the PPD's slots.
-        if (const char* v = cupsGetOption("media-source", d->num_options, d->options)) {
+        // A default source the administrator set as an IPP keyword names one of the PPD's slots.
+        if (const char* v = serverSource) {
             for (const Details::Source& s : out.sources)
                 if (sameName(s.keyword, v))
                     defaultSource = s.keyword;
@@ -334,14 +485,15 @@ Details readDetails(http_t* http, Dest dest, const QString& printer) {
                 out.sources.push_back({value, QString::fromUtf8(name ? name : value)});
             }
         }
-        if (const char* v = cupsGetOption("media-source", d->num_options, d->options))
-            defaultSource = v;
+        if (serverSource)
+            defaultSource = serverSource;
         else if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "media-source"))
             defaultSource = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
     }
     for (std::size_t k = 0; k < out.sources.size(); ++k)
         if (out.sources[k].keyword == defaultSource)
             out.defaultSource = static_cast<int>(k);
+    takeUserTray(user, out);
 
     if (ipp_attribute_t* a = cupsFindDestDefault(h, d, i, "printer-resolution")) {
         int y = 0;
@@ -480,29 +632,42 @@ int keepWaiting(http_t*, void* data) {
 
 // The options of a job: what the user chose differently from the queue's defaults, in the form
 // the queue's driver receives it, and never any scaling of the page.
+// Of the user's lpoptions only the default paper and tray are merged, as lp merges them, and
+// only where the program keeps them: a paper or tray chosen in the program wins. The rest
+// (number-up, fit-to-page, print-scaling, orientation …) would move or scale the texts off
+// the form's boxes, and print-scaling=none is always the program's own.
 int jobOptions(const Details& d, const DeviceMode& mode, cups_option_t** options) {
     int count = cupsAddOption("print-scaling", "none", 0, options);
     const int m = mode.paperSize - 1;
+    const bool otherPaper = m >= 0 && m < static_cast<int>(d.media.size()) && m != d.defaultMedia;
     const Details::Media* media = nullptr;
-    if (m >= 0 && m < static_cast<int>(d.media.size()) && m != d.defaultMedia &&
-        !d.media[static_cast<std::size_t>(m)].keyword.empty())
+    if (otherPaper && !d.media[static_cast<std::size_t>(m)].keyword.empty())
         media = &d.media[static_cast<std::size_t>(m)];
+    const bool userPaper = !otherPaper && !d.userPaper.empty();
     const int b = mode.defaultSource - 1;
+    const bool otherTray = b >= 0 && b < static_cast<int>(d.sources.size()) && b != d.defaultSource;
     const Details::Source* source = nullptr;
-    if (b >= 0 && b < static_cast<int>(d.sources.size()) && b != d.defaultSource)
+    if (otherTray)
         source = &d.sources[static_cast<std::size_t>(b)];
+    else if (d.userTray)
+        source = &d.sources[static_cast<std::size_t>(d.defaultSource)];
 
     if (source && !d.sourcesFromPpd) {
-        // media-col replaces media, so it carries the chosen size too.
+        // media-col replaces media, so it carries the page's size too.
         std::string col = "{media-source=" + source->keyword;
-        if (media)
-            col += " media-size={x-dimension=" + std::to_string(media->size.width) +
-                   " y-dimension=" + std::to_string(media->size.length) + "}";
+        if (media || userPaper) {
+            const cups_size_t& size = media ? media->size : d.defaultSize;
+            col += " media-size={x-dimension=" + std::to_string(size.width) +
+                   " y-dimension=" + std::to_string(size.length) + "}";
+        }
         col += "}";
         return cupsAddOption("media-col", col.c_str(), count, options);
     }
     if (media)
         count = cupsAddOption("media", media->keyword.c_str(), count, options);
+    else if (userPaper)
+        for (const auto& [name, value] : d.userPaper)
+            count = cupsAddOption(name.c_str(), value.c_str(), count, options);
     if (source)
         count = cupsAddOption("InputSlot", source->keyword.c_str(), count, options);
     return count;

@@ -182,19 +182,27 @@ void forEachPpdEntry(std::string_view ppd, const std::function<void(const PpdEnt
 }
 
 std::optional<PpdPaper> ppdDefaultPaper(std::string_view ppd) {
-    PpdPaper paper;
+    std::string_view name;
     bool named = false;
-    std::string_view hwMargins;
     forEachPpdEntry(ppd, [&](const PpdEntry& e) {
         if (e.keyword == "DefaultPageSize" && !named) {
-            paper.name = std::string(e.value);
+            name = e.value;
             named = true;
-        } else if (e.keyword == "HWMargins" && hwMargins.empty()) {
-            hwMargins = unquoted(e.value);
         }
     });
-    if (paper.name.empty())
+    return ppdPaper(ppd, name);
+}
+
+std::optional<PpdPaper> ppdPaper(std::string_view ppd, std::string_view name) {
+    if (name.empty())
         return std::nullopt;
+    PpdPaper paper;
+    paper.name = std::string(name);
+    std::string_view hwMargins;
+    forEachPpdEntry(ppd, [&](const PpdEntry& e) {
+        if (e.keyword == "HWMargins" && hwMargins.empty())
+            hwMargins = unquoted(e.value);
+    });
 
     std::array<double, 4> borders{};
     const bool haveHwMargins = takeNumbers(hwMargins, borders);

@@ -252,20 +252,26 @@ TEST_F(CupsTest, PrintsOnePageWithTitleAndWhatWasChosenInTheFormTheDriverReceive
     EXPECT_NEAR(box.yMax, 18 + 144, 8);
 }
 
+// Also on Q2, whose default tray the administrator set as an IPP keyword.
 TEST_F(CupsTest, AJobAtTheQueuesDefaultsNamesNoSource) {
     auto printer = systemPrinter();
-    printer->SetIndex(0);
-    printer->BeginDoc(kTitle);
-    drawMarker(*printer, 10, 10);
-    printer->EndDoc();
-    ASSERT_TRUE(server.waitForOutput(QStringLiteral("Q1"))) << server.error().toStdString();
-    const auto jobs = server.jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    const QString options = server.filterOptions(jobs[0].id);
-    EXPECT_TRUE(options.contains(QStringLiteral("print-scaling=none"))) << options.toStdString();
-    EXPECT_FALSE(options.contains(QStringLiteral("InputSlot"))) << options.toStdString();
-    EXPECT_FALSE(options.contains(QStringLiteral("media-source"))) << options.toStdString();
-    EXPECT_TRUE(jobs[0].mediaSource.isEmpty());
+    for (const int index : {0, 1}) {
+        const QString queue = printer->GetPrinterNames().at(index);
+        printer->SetIndex(index);
+        printer->BeginDoc(kTitle);
+        drawMarker(*printer, 10, 10);
+        printer->EndDoc();
+        ASSERT_TRUE(server.waitForOutput(queue)) << server.error().toStdString();
+        const auto jobs = server.jobs();
+        ASSERT_EQ(jobs.size(), std::size_t(index + 1));
+        const QString options = server.filterOptions(jobs.back().id);
+        EXPECT_TRUE(options.contains(QStringLiteral("print-scaling=none")))
+            << options.toStdString();
+        EXPECT_FALSE(options.contains(QStringLiteral("InputSlot"))) << options.toStdString();
+        if (index == 0) { // Q2's default the server gives its jobs itself
+            EXPECT_TRUE(jobs.back().mediaSource.isEmpty());
+        }
+    }
 }
 
 TEST_F(CupsTest, TheDefaultPaperOfABorderlessQueueIsFoundByItsSize) {

@@ -109,3 +109,18 @@ TEST(PpdReader, ReadsFilesOfAnyLineEndWithoutBordersWhenTheyStateNone) {
     ASSERT_TRUE(bare) << "unreadable margins are no margins";
     EXPECT_EQ(bare->left + bare->bottom + bare->right + bare->top, 0);
 }
+
+// A paper the user named, whatever the default: measured as the default would be.
+TEST(PpdReader, AnyPaperOfThePpdByItsChoice) {
+    const std::string ppd = impactPpd("A4");
+    const auto letter = mvprn::ppdPaper(ppd, "Letter");
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(letter->width, 21590);
+    EXPECT_EQ(letter->top, 1270);
+    const auto form = mvprn::ppdPaper(ppd, "Custom.9x5in");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->length, 12700);
+    EXPECT_EQ(form->left, 635) << "the hardware margins";
+    for (const char* none : {"A3", "", "iso_a5_148x210mm", "Broken"})
+        EXPECT_FALSE(mvprn::ppdPaper(ppd, none)) << none;
+}

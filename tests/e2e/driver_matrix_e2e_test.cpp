@@ -31,6 +31,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -483,6 +484,97 @@ TEST(TemporaryQueue, IsNotListed) {
     EXPECT_FALSE(names.contains(name)) << names.join(u' ').toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("everywhere"))) << names.join(u' ').toStdString();
 }
+
+// Defaults the user set with lpoptions (the test's own ~/.cups/lpoptions, or the system-wide
+// file in the private server's settings folder): the window shows the
+// paper and tray, the page is built on the paper, and the job asks the driver for them as lp
+// would; what the program sets itself (no scaling, a tray chosen in it) wins.
+struct UserDefault {
+    QString queue;
+    QString lpoptions; // the options of the queue's line, as lpoptions -p QUEUE -o writes them
+    bool systemWide;   // in the client's system-wide file, else in the user's
+    QString paperName; // the default paper the window then shows
+    double paperWidth, paperHeight;
+    QString defaultTray;
+    bool chooseTray;  // the queue's tray (Queue::tray) chosen in the setup dialog
+    QStringList sent; // what the driver receives
+    QString notSent;
+};
+
+void PrintTo(const UserDefault& u, std::ostream* os) {
+    *os << u.queue.toStdString() << ' ' << u.lpoptions.toStdString();
+}
+
+class UserDefaultQueue : public ::testing::TestWithParam<UserDefault> {};
+
+TEST_P(UserDefaultQueue, IsShownBuiltOnAndSentWithTheJob) {
+    const UserDefault& u = GetParam();
+    const auto it = std::find_if(queues().begin(), queues().end(),
+                                 [&u](const Queue& q) { return q.name == u.queue; });
+    ASSERT_NE(it, queues().end());
+    if (!usable(*it))
+        GTEST_SKIP() << Matrix::instance->skipped[it->name].toStdString();
+    Queue q = *it;
+    q.paperName = u.paperName;
+    q.paperWidth = u.paperWidth;
+    q.paperHeight = u.paperHeight;
+    q.defaultTray = u.defaultTray;
+
+    const QString file = (u.systemWide ? qEnvironmentVariable("CUPS_SERVERROOT")
+                                       : QDir::homePath() + QStringLiteral("/.cups")) +
+                         QStringLiteral("/lpoptions");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(mivo::test::writeFile(
+        file, QStringLiteral("Dest %1 %2\n").arg(q.name, u.lpoptions).toUtf8()));
+    SharedMvPrinter().SystemSettingsChanged();
+    Submitted job;
+    printWithF11(q, u.chooseTray, job);
+    QFile::remove(file);
+    SharedMvPrinter().SystemSettingsChanged();
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_NEAR(job.page.pageWidth, q.paperWidth, 0.5) << "the page is built on the paper";
+    EXPECT_NEAR(job.page.pageHeight, q.paperHeight, 0.5) << "the page is built on the paper";
+    const QString options = u' ' + job.options + u' ';
+    for (const QString& o : u.sent + QStringList{QStringLiteral("print-scaling=none")})
+        EXPECT_TRUE(options.contains(u' ' + o + u' '))
+            << o.toStdString() << " in " << job.options.toStdString();
+    if (!u.notSent.isEmpty()) {
+        EXPECT_FALSE(options.contains(u.notSent)) << job.options.toStdString();
+    }
+    if (q.made == Made::Everywhere) {
+        EXPECT_EQ(Matrix::instance->ipp.lastJobMediaSource(), QStringLiteral("by-pass-tray"))
+            << "the printer itself takes the paper from the user's tray";
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Debian, UserDefaultQueue, ::testing::Values(
+    UserDefault{QStringLiteral("epson_lq500"), QStringLiteral("media=A5 print-scaling=fit"), false,
+                QStringLiteral("A5 (148 x 210 mm)"), 420, 595, {}, false,
+                {QStringLiteral("media=A5")}, QStringLiteral("print-scaling=fit")},
+    UserDefault{QStringLiteral("epson_lq500"), QStringLiteral("PageSize=Custom.210x120mm"), false,
+                QStringLiteral("210 x 120 mm"), 210 * 72 / 25.4, 120 * 72 / 25.4, {}, false,
+                {QStringLiteral("PageSize=Custom.210x120mm")}, {}},
+    // The queue's own custom form, the user's A4 sheet.
+    UserDefault{QStringLiteral("epson_lq500_form"), QStringLiteral("media=iso_a4_210x297mm"), false,
+                QStringLiteral("A4 (210 x 297 mm)"), 595, 842, {}, false,
+                {QStringLiteral("media=iso_a4_210x297mm")}, {}},
+    UserDefault{QStringLiteral("laserjet4"), QStringLiteral("InputSlot=Upper"), true,
+                QStringLiteral("A4 (210 x 297 mm)"), 595, 842, QStringLiteral("Upper Tray"), false,
+                {QStringLiteral("InputSlot=Upper")}, {}},
+    UserDefault{QStringLiteral("laserjet4"), QStringLiteral("InputSlot=Upper"), false,
+                QStringLiteral("A4 (210 x 297 mm)"), 595, 842, QStringLiteral("Upper Tray"), true,
+                {QStringLiteral("InputSlot=Lower")}, QStringLiteral("InputSlot=Upper")},
+    // The tray as the driver reads it: beside a media, a media-source would not reach the printer.
+    UserDefault{QStringLiteral("everywhere"),
+                QStringLiteral("media-source=by-pass-tray media=na_legal_8.5x14in"), true,
+                QStringLiteral("リーガル (215.9 x 355.6 mm)"), 612, 1008, QStringLiteral("ByPassTray"),
+                false, {QStringLiteral("media=na_legal_8.5x14in"), QStringLiteral("InputSlot=ByPassTray")},
+                {}}),
+    [](const auto& info) { return std::to_string(info.index); });
+// clang-format on
 
 } // namespace
 

@@ -39,4 +39,8 @@ struct PpdPaper {
 // its measures are missing, unreadable or out of bounds.
 std::optional<PpdPaper> ppdDefaultPaper(std::string_view ppd);
 
+// The paper of one PageSize choice ("A5", "Custom.210x120mm"), measured and bordered as above;
+// empty when the PPD does not describe it.
+std::optional<PpdPaper> ppdPaper(std::string_view ppd, std::string_view name);
+
 } // namespace mvprn
