@@ -417,8 +417,16 @@ std::string twoDigits(int n) {
 }
 
 // 2026/12/24, 2026-12-24, 12/24, 20261224, 1224, 12月24日 → month and day.
+// A spreadsheet writes a date cell that holds a time as well with it: "2026/12/24 0:00" or
+// "2026-12-24 00:00:00"; the time is no part of the day.
 std::optional<std::pair<std::string, std::string>> deliveryDay(std::string_view utf8) {
-    const std::vector<std::string> n = numbersIn(utf8);
+    std::vector<std::string> n = numbersIn(utf8);
+    const std::string t = text::Trim(utf8);
+    const std::size_t blank = t.rfind(' ');
+    const std::size_t colons =
+        blank == std::string::npos ? 0 : std::count(t.begin() + blank, t.end(), ':');
+    if ((n.size() == 5 && colons == 1) || (n.size() == 6 && colons == 2))
+        n.resize(3);
     std::string m, d;
     if (n.size() == 3 && n[0].size() == 4)
         m = n[1], d = n[2];

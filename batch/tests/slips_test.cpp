@@ -477,3 +477,37 @@ TEST(ToSlip, DigitsASpreadsheetDroppedComeBackOnlyWhenCertain) {
     ASSERT_EQ(none.problems.size(), 1u);
     EXPECT_NE(none.problems[0].find("辞書がない"), std::string::npos);
 }
+
+TEST(ToSlip, DeliveryDaysAsSpreadsheetsWriteThemBack) {
+    const struct {
+        const char* cell;
+        const char* month; // nullptr: refused
+        const char* day;
+        const char* said;
+    } cases[] = {
+        {"2026/12/20", "12", "20", ""},
+        {"2026-12-20", "12", "20", ""},
+        {"2026/12/9", "12", "09", ""},
+        {"12月20日", "12", "20", ""},
+        {"2026/12/20 0:00", "12", "20", ""},
+        {"2026-12-20 00:00:00", "12", "20", ""},
+        {"'2026/12/20", "12", "20", ""},
+        {"2026/12/20 0:00 12:00", nullptr, nullptr,
+         "配達希望日「2026/12/20 0:00 12:00」が読めません"},
+        {"46376", nullptr, nullptr, "表計算ソフトの日付の通し番号のようです"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const batch::SlipRow r = batch::toSlip(
+            row({"100-0001", "", "", "", "", "", "山田", "", "", c.cell}), kMapping, base(), false);
+        if (!c.month) {
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_NE(r.problems[0].find(c.said), std::string::npos) << r.problems[0];
+            EXPECT_TRUE(r.dayRefused);
+            continue;
+        }
+        EXPECT_TRUE(r.printable());
+        EXPECT_EQ(r.entry.Edit_de_date1, c.month);
+        EXPECT_EQ(r.entry.Edit_de_date2, c.day);
+    }
+}
