@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
         const batch::Table table = batch::readTable(bytes);
         bytes.clear();
         // The corrections made in the window's import dialog, from the current folder.
-        const batch::MappingMemory memory(std::string(batch::MappingMemory::kFileName));
+        const batch::MappingMemory memory{std::string(batch::MappingMemory::kFileName)};
         const auto remembered = memory.recall(table.header);
         const batch::Assignment assigned = batch::assign(table.header);
         const batch::Mapping mapping = remembered ? *remembered : assigned.mapping;
