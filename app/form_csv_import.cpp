@@ -355,7 +355,7 @@ QString TForm_CsvImport::stateText(int r) const {
     if (m_printed[i])
         return QStringLiteral("印刷済み");
     if (const auto& earlier = m_earlier[i])
-        return QStringLiteral("印刷済み（%1 %2）。チェックするともう一度印刷します")
+        return QStringLiteral("印刷済み（%1 %2）チェックすると再印刷")
             .arg(u8(earlier->desk), u8(history::localDateTime(earlier->printedAt)));
     if (row.recipientFromOrderer)
         return QStringLiteral("確認: お届け先が空欄です。チェックすると注文者あてに印刷します");

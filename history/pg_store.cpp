@@ -259,37 +259,81 @@ public:
     }
 
     void record(std::vector<SlipRecord>& records) override {
+        if (records.size() == 1) {
+            // F11's job: the slip and its order's claim in one statement, one round trip.
+            std::vector<SlipRecord> one = records;
+            fill(one[0]);
+            Params params = paramsOf(one[0]);
+            for (const std::string* p :
+                 {&one[0].shop, &one[0].orderNumber, &one[0].desk, &one[0].uid})
+                params.push_back(*p);
+            params.push_back(std::to_string(one[0].printedAt));
+            auto r = m_c.exec("WITH s AS (" + insertSql() + "), c AS (" + claimSql(42) +
+                                  ") SELECT id FROM s UNION ALL SELECT id FROM slips WHERE uid = "
+                                  "$45 AND NOT EXISTS (SELECT 1 FROM s)",
+                              params);
+            one[0].id = r->rows() == 1 ? r->integer(0, 0) : 0;
+            records = std::move(one);
+            return;
+        }
         Transaction tx(m_c);
         insert(records);
         tx.commit();
+    }
+
+    void fill(SlipRecord& r) const {
+        if (r.uid.empty())
+            r.uid = makeUid();
+        if (r.desk.empty())
+            r.desk = m_desk;
+        if (r.printedAt == 0)
+            r.printedAt = nowMs();
+    }
+
+    static Params paramsOf(const SlipRecord& r) {
+        Params params;
+        params.reserve(kInsertCount + 5);
+        for (const Cell& cell : recordCells(r)) {
+            if (const auto* n = std::get_if<std::int64_t>(&cell))
+                params.push_back(std::to_string(*n));
+            else
+                params.push_back(std::get<std::string>(cell));
+        }
+        return params;
+    }
+
+    // A slip already there (the same uid, sent before its answer was lost) keeps its row: each
+    // arrives once.
+    static std::string insertSql() {
+        std::string values;
+        for (int i = 1; i <= kInsertCount; ++i)
+            values += (i > 1 ? ",$" : "$") + std::to_string(i);
+        return std::string("INSERT INTO slips(") + kColumns +
+               ", recipient_key, search_text) VALUES(DEFAULT," + values +
+               ") ON CONFLICT(uid) DO NOTHING RETURNING id";
+    }
+
+    // The order's claim from parameters $n… (shop, order number, desk, slip uid, time), none
+    // without a shop or order number. The first desk keeps the order; a claim taken before
+    // printing gets its slip.
+    static std::string claimSql(int n) {
+        const auto p = [&](int k) { return "$" + std::to_string(n + k); };
+        return "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) SELECT " +
+               p(0) + "::text, " + p(1) + "::text, " + p(2) + "::text, " + p(4) + "::bigint, " +
+               p(3) + "::text WHERE " + p(0) + "::text <> '' AND " + p(1) +
+               "::text <> '' ON CONFLICT(shop, order_number) DO UPDATE SET slip_uid = "
+               "excluded.slip_uid, printed_at = excluded.printed_at WHERE order_claims.slip_uid = "
+               "'' AND order_claims.desk = excluded.desk";
     }
 
     // Inserts the slips and their claims in the open transaction. A slip already there (the
     // same uid, sent before its answer was lost) keeps its row: each arrives once.
     void insert(std::vector<SlipRecord>& records) {
         std::vector<SlipRecord> filled = records;
-        std::string values;
-        for (int i = 1; i <= kInsertCount; ++i)
-            values += (i > 1 ? ",$" : "$") + std::to_string(i);
-        const std::string sqlText = std::string("INSERT INTO slips(") + kColumns +
-                                    ", recipient_key, search_text) VALUES(DEFAULT," + values +
-                                    ") ON CONFLICT(uid) DO NOTHING RETURNING id";
+        const std::string sqlText = insertSql();
         for (SlipRecord& r : filled) {
-            if (r.uid.empty())
-                r.uid = makeUid();
-            if (r.desk.empty())
-                r.desk = m_desk;
-            if (r.printedAt == 0)
-                r.printedAt = nowMs();
-            Params params;
-            params.reserve(kInsertCount);
-            for (const Cell& cell : recordCells(r)) {
-                if (const auto* n = std::get_if<std::int64_t>(&cell))
-                    params.push_back(std::to_string(*n));
-                else
-                    params.push_back(std::get<std::string>(cell));
-            }
-            auto inserted = m_c.exec(sqlText, params);
+            fill(r);
+            auto inserted = m_c.exec(sqlText, paramsOf(r));
             if (inserted->rows() == 1) {
                 r.id = inserted->integer(0, 0);
             } else {
@@ -300,19 +344,14 @@ public:
         // The claims in the order of the numbers, as claimOrders takes them (no deadlock).
         std::vector<const SlipRecord*> claims;
         for (const SlipRecord& r : filled)
-            if (!r.shop.empty() && !r.orderNumber.empty())
-                claims.push_back(&r);
+            claims.push_back(&r);
         std::sort(claims.begin(), claims.end(), [](const SlipRecord* a, const SlipRecord* b) {
             return std::tie(a->shop, a->orderNumber) < std::tie(b->shop, b->orderNumber);
         });
-        for (const SlipRecord* r : claims) {
-            // The first desk keeps the order; a claim taken before printing gets its slip.
-            m_c.exec("INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
-                     "VALUES($1, $2, $3, $4, $5) ON CONFLICT(shop, order_number) DO UPDATE "
-                     "SET slip_uid = excluded.slip_uid, printed_at = excluded.printed_at "
-                     "WHERE order_claims.slip_uid = '' AND order_claims.desk = excluded.desk",
-                     {r->shop, r->orderNumber, r->desk, std::to_string(r->printedAt), r->uid});
-        }
+        const std::string claimText = claimSql(1);
+        for (const SlipRecord* r : claims)
+            m_c.exec(claimText,
+                     {r->shop, r->orderNumber, r->desk, r->uid, std::to_string(r->printedAt)});
         records = std::move(filled);
     }
 

@@ -120,12 +120,13 @@ bool PrivatePgServer::start() {
         if (!run(m_bin + "/initdb -D " + shellQuoted(m_dir + "/data") +
                  " -U mivo -A trust -E UTF8 --locale=C --no-sync"))
             return false;
-        // Durability is not what these tests check; the server starts and commits faster.
+        // Durability is not what the tests check; without it the server commits faster.
         std::ofstream conf(m_dir + "/data/postgresql.conf", std::ios::app);
         conf << "listen_addresses = '127.0.0.1'\nport = " << m_port
              << "\nunix_socket_directories = '" << m_dir
-             << "'\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
-                "max_connections = 40\nshared_buffers = 16MB\n";
+             << "'\nmax_connections = 40\nshared_buffers = 16MB\n";
+        if (!m_durable)
+            conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
         conf.close();
         if (!run(m_bin + "/pg_ctl -D " + shellQuoted(m_dir + "/data") + " -l " +
                  shellQuoted(m_dir + "/server.log") + " -w -t 60 start"))

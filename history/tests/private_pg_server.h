@@ -8,7 +8,10 @@ namespace history::test {
 
 class PrivatePgServer {
 public:
+    // durable: the server's own flushes at each commit, as a real one (benchmarks); tests go
+    // without them.
     PrivatePgServer() = default;
+    explicit PrivatePgServer(bool durable) : m_durable(durable) {}
     ~PrivatePgServer();
     PrivatePgServer(const PrivatePgServer&) = delete;
     PrivatePgServer& operator=(const PrivatePgServer&) = delete;
@@ -35,6 +38,7 @@ private:
     int m_port = 0;
     long m_pid = 0;
     bool m_asNobody = false;
+    bool m_durable = false;
     std::string m_error;
 };
 
