@@ -278,7 +278,19 @@ TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
     ASSERT_TRUE(server->start()) << server->error();
     auto store = history::openHistory(folder.path, o);
     EXPECT_EQ(store->waitingToSend(), 40);
-    job(*store, 30); // the next job sends the waiting ones first
+    {
+        // Back: the next job sends the waiting ones first, then takes its orders; the server
+        // goes away again while it prints.
+        auto claim = store->claimOrders("s1", {"L1"});
+        EXPECT_EQ(store->waitingToSend(), 0);
+        server->stop();
+        std::vector<SlipRecord> slips{order("佐藤花子", "L1")};
+        claim->record(slips);
+        uids.push_back(slips[0].uid);
+    }
+    EXPECT_EQ(store->waitingToSend(), 1); // kept, since it was printed
+    ASSERT_TRUE(server->start()) << server->error();
+    job(*store, 30);
     EXPECT_EQ(store->waitingToSend(), 0);
     store->sendWaiting(); // nothing twice
     // Every slip once, in the order printed.
@@ -289,5 +301,5 @@ TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
     ASSERT_EQ(listed.size(), uids.size());
     for (std::size_t i = 0; i < uids.size(); ++i)
         EXPECT_EQ(listed[i].uid, uids[i]) << i;
-    EXPECT_EQ(store->printedOrders("s1", {"J15", "K29"}).size(), 2u);
+    EXPECT_EQ(store->printedOrders("s1", {"J15", "K29", "L1"}).size(), 3u);
 }
