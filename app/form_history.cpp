@@ -113,7 +113,7 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
                   {QStringLiteral("印刷日時"), QStringLiteral("お届け先"), QStringLiteral("〒"),
                    QStringLiteral("住所"), QStringLiteral("電話"), QStringLiteral("注文番号"),
                    QStringLiteral("お問い合わせ番号"), QStringLiteral("印刷先"),
-                   QStringLiteral("取込元"), QStringLiteral("メモ")});
+                   QStringLiteral("取込元"), QStringLiteral("メモ"), QStringLiteral("机")});
     Button_More = button(this, QStringLiteral("Button_More"), QStringLiteral("さらに表示"));
 
     Button_Recipient =
@@ -239,7 +239,8 @@ void TForm_History::append(std::vector<history::SlipRecord> more) {
         setRow(Table_Slips, row++,
                {u8(history::localDateTime(r.printedAt)), fromSjis(s.Edit_Custo1),
                 fromSjis(s.Edit_Zip), address(s), fromSjis(s.Edit_tel), u8(r.orderNumber),
-                u8(history::formatTracking(r.tracking)), u8(r.printer), sourceText(r), u8(r.note)});
+                u8(history::formatTracking(r.tracking)), u8(r.printer), sourceText(r), u8(r.note),
+                u8(r.desk)});
         m_shown.push_back(std::move(r));
     }
     Table_Slips->setUpdatesEnabled(true);

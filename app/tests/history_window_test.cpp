@@ -187,6 +187,9 @@ private slots:
         auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
         QVERIFY(h);
         QCOMPARE(h->Table_Slips->rowCount(), 1);
+        // Which desk printed it: the host name unless the settings name the desk.
+        QCOMPARE(h->Table_Slips->item(0, 10)->text(),
+                 QString::fromStdString(history::hostDeskName()));
         h->Table_Slips->setCurrentCell(0, 0);
         MessageBox::clearScript();
         MessageBox::queueAnswer(true);
