@@ -144,6 +144,8 @@ StreetSplit splitStreet(V k) {
         if (j + 1 < toks.size())
             s.tailStart = toks[j + 1].first;
         // "…大手町3-8-23（杉本様方）": a bracket glued to the number opens what follows
+        if (!isCloseBracket(k[toks[j].second - 1]))
+            return s;
         const std::size_t from = toks[j].first + streetNumberAt(k.substr(toks[j].first));
         for (std::size_t c = from; c < toks[j].second; ++c)
             if (isOpenBracket(k[c])) {

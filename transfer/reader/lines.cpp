@@ -140,7 +140,9 @@ void Reader::feed(V rawLine) {
             return feed(cells);
     }
     ++m_line;
-    const Text line = withoutFrame(trimmed(makeText(rawLine)));
+    Text line = trimmed(makeText(rawLine));
+    if (line.size() > 0 && (isFrame(line.key.front()) || isFrame(line.key.back())))
+        line = withoutFrame(line);
     if (line.size() == 0) {
         ++m_para;
         // A web form pasted with blank lines between a label and its value.
@@ -266,9 +268,9 @@ void Reader::feedCore(const Text& line) {
                                        !numberedLabel(k);
             // "自宅：〒693-0001 …", "会社：〒683-0812 …": one of the writer's places; the one the
             // text sends to, else the first
-            if (const Text value = trimmed(core.sub(colon + 1));
-                !placeWordOf(k).empty() && (findZip(value.key, false) ||
-                                            (isAddressLike(value.key) && namesPlace(value.key)))) {
+            if (const Text value = placeWordOf(k).empty() ? Text{} : trimmed(core.sub(colon + 1));
+                value.size() > 0 && (findZip(value.key, false) ||
+                                     (isAddressLike(value.key) && namesPlace(value.key)))) {
                 const bool chosen = m_sendTo.empty() ? !m_placeRead : placeWordOf(k) == m_sendTo;
                 m_placeRead = true;
                 if (chosen && (!m_sendTo.empty() || lenientLabel(k).blk == Blk::Recipient))
@@ -278,9 +280,8 @@ void Reader::feedCore(const Text& line) {
                 return;
             }
             // "445番地 メモ：インターホン故障中": the address, then a note of its own
-            if (const std::size_t end = addressEnd(core.key);
-                digitsInLabel && end > 0 && end < colon &&
-                isAddressLike(V(core.key).substr(0, end))) {
+            if (const std::size_t end = digitsInLabel ? addressEnd(core.key) : 0;
+                end > 0 && end < colon && isAddressLike(V(core.key).substr(0, end))) {
                 feedCore(trimmed(core.sub(0, end)));
                 feedCore(trimmed(core.sub(end)));
                 return;
@@ -317,8 +318,9 @@ void Reader::feedCore(const Text& line) {
         (void)k;
     }
     if (valueAt == npos) {
-        const std::size_t arrow =
-            std::find_if(core.key.begin(), core.key.end(), isArrow) - core.key.begin();
+        const auto head =
+            core.key.begin() + static_cast<std::ptrdiff_t>(std::min(core.size(), std::size_t{25}));
+        const std::size_t arrow = std::find_if(core.key.begin(), head, isArrow) - core.key.begin();
         if (arrow > 0 && arrow <= 24 && arrow + 1 < core.size()) {
             const Label al = lenientLabel(labelKey(V(core.key).substr(0, arrow)));
             if (al.blk != Blk::None && al.fld != Fld::Ignore) {
@@ -391,9 +393,13 @@ void Reader::feedCore(const Text& line) {
 
 void Reader::sendToOf(const std::vector<U16>& lines) {
     for (const U16& l : lines) {
-        const Text t = makeText(l);
-        if (!containsAny(t.key, std::array<V, 2>{u"送", u"届"}))
+        // a place's name: 自宅, 会社, 勤務先, 職場, 事務所, 実家
+        if (std::none_of(l.begin(), l.end(), [](char16_t c) {
+                return c == u'宅' || c == u'社' || c == u'勤' || c == u'職' || c == u'務' ||
+                       c == u'実';
+            }))
             continue;
+        const Text t = makeText(l);
         for (V place : kPlaceWords)
             for (std::size_t at = t.key.find(place); at != npos; at = t.key.find(place, at + 1)) {
                 const V after = V(t.key).substr(at + place.size());

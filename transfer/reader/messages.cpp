@@ -6,6 +6,7 @@
 #include "reader/reader.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace transfer::reader {
 
@@ -21,6 +22,19 @@ bool Reader::correction(const Text& line) {
                                         u"申し訳"};
     constexpr std::array<V, 6> fields = {u"電話", u"住所", u"郵便番号", u"名前", u"部屋", u"建物"};
     const V k = line.key;
+    // most lines hold none of these words: one look per letter tells
+    static const auto firstLetters = [&] {
+        std::bitset<0x10000> b;
+        for (V w : words)
+            b.set(w[0]);
+        for (V w : sorry)
+            b.set(w[0]);
+        b.set(u'じ');
+        b.set(u'で');
+        return b;
+    }();
+    if (std::none_of(k.begin(), k.end(), [](char16_t c) { return firstLetters[c]; }))
+        return false;
     if (contains(k, u"かもしれ"))
         return false;
     // one part of a value: "201じゃなくて202", "305ではなく503"

@@ -62,13 +62,22 @@ void readScannedDigits(U16& k) {
 
 Text makeText(V raw) {
     Text t{U16(raw), U16(raw)};
-    for (char16_t& c : t.key)
+    bool marks = false;   // a long mark, which may stand for a hyphen between digits
+    bool letters = false; // an O or a T, which a scan may have read for 0 or 〒
+    for (char16_t& c : t.key) {
         c = fold(c);
-    for (std::size_t i = 1; i + 1 < t.key.size(); ++i)
-        if ((t.key[i] == u'ー' || t.key[i] == u'ｰ') && isDigit(t.key[i - 1]) &&
-            isDigit(t.key[i + 1]))
-            t.key[i] = u'-';
-    readScannedDigits(t.key);
+        if (c >= u'ー')
+            marks |= c == u'ー' || c == u'ｰ';
+        else if (c <= u'o')
+            letters |= c == u'O' || c == u'o' || c == u'T';
+    }
+    if (marks)
+        for (std::size_t i = 1; i + 1 < t.key.size(); ++i)
+            if ((t.key[i] == u'ー' || t.key[i] == u'ｰ') && isDigit(t.key[i - 1]) &&
+                isDigit(t.key[i + 1]))
+                t.key[i] = u'-';
+    if (letters)
+        readScannedDigits(t.key);
     return t;
 }
 
@@ -168,7 +177,7 @@ void closeSpacedLetters(std::vector<U16>& lines) {
 }
 
 Text withoutFrame(const Text& t) {
-    const auto frame = [](char16_t c) { return (c >= 0x2500 && c <= 0x257F) || isSpace(c); };
+    const auto frame = [](char16_t c) { return isFrame(c) || isSpace(c); };
     std::size_t b = 0, e = t.size();
     while (b < e && frame(t.key[b]))
         ++b;
@@ -203,6 +212,9 @@ std::size_t listMarkEnd(V k) {
 
 void joinBrokenNumbers(std::vector<U16>& lines) {
     for (std::size_t n = 0; n + 1 < lines.size(); ++n) {
+        const std::size_t last = lines[n].find_last_not_of(u" \t\u3000");
+        if (last == npos || fold(lines[n][last]) != u'-')
+            continue;
         const Text t = trimmed(makeText(lines[n]));
         const Text next = trimmed(makeText(lines[n + 1]));
         const std::size_t s = t.size();

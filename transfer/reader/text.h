@@ -73,6 +73,11 @@ bool hasLetter(V s);
 // several lines are so, their letters are closed up again.
 void closeSpacedLetters(std::vector<U16>& lines);
 
+// The box-drawing characters a frame round a form is drawn with.
+inline bool isFrame(char16_t c) {
+    return c >= 0x2500 && c <= 0x257F;
+}
+
 // A line drawn in a frame: "│堺市南区晴美台2-3-11　│" without the frame's characters.
 Text withoutFrame(const Text& t);
 
