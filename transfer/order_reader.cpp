@@ -31,8 +31,13 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
 }
 
 std::string SmartGuidance(const OrderReading& reading) {
+    // the orderer's address is a guess when no recipient was named: the user is told
+    const std::string orderer =
+        reading.fromOrderer ? "お届け先の記載がないため、ご注文者を入れました。" : "";
     if (reading.missing.empty())
-        return cp932::fromUtf8("おまかせ転送しました。内容を確かめて下さい");
+        return cp932::fromUtf8(reading.fromOrderer
+                                   ? "おまかせ転送: " + orderer + "内容を確かめて下さい"
+                                   : "おまかせ転送しました。内容を確かめて下さい");
     std::string text;
     for (MissingField m : reading.missing) {
         if (!text.empty())
@@ -52,7 +57,8 @@ std::string SmartGuidance(const OrderReading& reading) {
             break;
         }
     }
-    return cp932::fromUtf8("おまかせ転送: " + text + "が見つかりませんでした。入力して下さい");
+    return cp932::fromUtf8("おまかせ転送: " + orderer + text +
+                           "が見つかりませんでした。入力して下さい");
 }
 
 int TimeSlotIndex(const DeliveryWish& wish, bool sevenSlots) {

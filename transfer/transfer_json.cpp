@@ -156,7 +156,7 @@ std::string SmartTransferToJson(std::string_view utf8, const TownDictionary* tow
         const RecipientFields& f = reading.fields;
         r.setFields(f.zip, f.add1, f.add2, f.name, f.tel);
         r.wish = &reading;
-        if (!reading.missing.empty())
+        if (!reading.missing.empty() || reading.fromOrderer)
             r.message = SmartGuidance(reading);
     } else {
         r.message = noTextMessage();

@@ -9,7 +9,7 @@
 
 namespace transfer::reader {
 
-Block Reader::chosen() const {
+Block Reader::chosen(bool& fromOrderer) const {
     const Block& recipient = m_blocks[static_cast<std::size_t>(Blk::Recipient)];
     const Block& none = m_blocks[static_cast<std::size_t>(Blk::None)];
     const Block& orderer = m_blocks[static_cast<std::size_t>(Blk::Orderer)];
@@ -41,7 +41,8 @@ Block Reader::chosen() const {
         return recipient;
     if (located(none))
         return none;
-    if (!orderer.items.empty())
+    fromOrderer = !orderer.items.empty();
+    if (fromOrderer)
         return orderer;
     if (!none.items.empty())
         return none;
@@ -49,7 +50,8 @@ Block Reader::chosen() const {
 }
 
 OrderReading Reader::finish() {
-    Block b = chosen();
+    bool fromOrderer = false;
+    Block b = chosen(fromOrderer);
     // A value told as a correction replaces the ones of its kind told before it; a building
     // alone replaces the building only.
     const auto corrected = [&](auto pred) {
@@ -247,6 +249,7 @@ OrderReading Reader::finish() {
     }
 
     OrderReading r;
+    r.fromOrderer = fromOrderer;
     r.fields.zip = toSjisText(zip);
     r.fields.add1 = toSjisText(add1);
     r.fields.add2 = toSjisText(add2Text);

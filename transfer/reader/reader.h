@@ -81,7 +81,7 @@ private:
     void toldField(const Text& clause);
     bool listedRecord(const Text& c);
     bool correction(const Text& line);
-    Block chosen() const;
+    Block chosen(bool& fromOrderer) const;
 
     TownAnchor m_towns;
     std::array<Block, 4> m_blocks;

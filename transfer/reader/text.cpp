@@ -81,13 +81,22 @@ Text makeText(V raw) {
     return t;
 }
 
-Text trimmed(const Text& t) {
+namespace {
+
+// The text without the characters at either end that `strip` says go.
+template <typename Strip> Text trimmedOf(const Text& t, Strip strip) {
     std::size_t b = 0, e = t.size();
-    while (b < e && isSpace(t.key[b]))
+    while (b < e && strip(t.key[b]))
         ++b;
-    while (e > b && isSpace(t.key[e - 1]))
+    while (e > b && strip(t.key[e - 1]))
         --e;
     return t.sub(b, e - b);
+}
+
+} // namespace
+
+Text trimmed(const Text& t) {
+    return trimmedOf(t, isSpace);
 }
 
 bool contains(V s, V w) {
@@ -177,13 +186,7 @@ void closeSpacedLetters(std::vector<U16>& lines) {
 }
 
 Text withoutFrame(const Text& t) {
-    const auto frame = [](char16_t c) { return isFrame(c) || isSpace(c); };
-    std::size_t b = 0, e = t.size();
-    while (b < e && frame(t.key[b]))
-        ++b;
-    while (e > b && frame(t.key[e - 1]))
-        --e;
-    return t.sub(b, e - b);
+    return trimmedOf(t, [](char16_t c) { return isFrame(c) || isSpace(c); });
 }
 
 std::size_t listMarkEnd(V k) {

@@ -150,6 +150,16 @@ TEST(OrderReader, NamesTheFieldsItCouldNotFind) {
     EXPECT_EQ(show(SmartGuidance(partial)),
               "おまかせ転送: 郵便番号・おなまえ・でんわが見つかりませんでした。入力して下さい");
 
+    // no recipient named: the orderer is taken, and the guidance says so
+    const OrderReading orderer = ReadOrderText(memo(
+        {"ご注文者", "〒060-0001 北海道札幌市中央区北一条西2-1", "佐藤 花子 様", "011-222-3333"}));
+    EXPECT_EQ(show(orderer.fields.name), "佐藤 花子");
+    EXPECT_EQ(show(SmartGuidance(orderer)),
+              "おまかせ転送: お届け先の記載がないため、ご注文者を入れました。内容を確かめて下さい");
+    EXPECT_FALSE(ReadOrderText(
+                     memo({"お届け先", "〒060-0001 北海道札幌市中央区北一条西2-1", "佐藤 花子 様"}))
+                     .fromOrderer);
+
     const OrderReading none =
         ReadOrderText(memo({"ご注文ありがとうございました。", "合計 3,300円"}));
     EXPECT_EQ(none.missing.size(), 4u);

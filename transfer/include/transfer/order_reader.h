@@ -45,6 +45,7 @@ struct OrderReading {
     std::vector<MissingField> missing; // in the order of the slip
     DeliveryWish wish;
     std::vector<std::string> goods; // labelled goods (品名, 商品名 …), 24 bytes each, up to 3
+    bool fromOrderer = false;       // no recipient was named: the orderer's block filled the fields
 };
 
 // The box of a slip type's time-slot set for the wish: 0 for 午前中, then the sets' ranges in
@@ -60,7 +61,8 @@ std::string TimeSlotText(const DeliveryWish& wish);
 OrderReading ReadOrderText(const std::vector<std::string>& lines,
                            const TownDictionary* towns = nullptr);
 
-// The guidance after a smart transfer: what was not found, or that all was found.
+// The guidance after a smart transfer: what was not found, or that all was found; and that the
+// orderer's block was taken when the text named no recipient.
 std::string SmartGuidance(const OrderReading& reading); // code page 932
 
 } // namespace transfer
