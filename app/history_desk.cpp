@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 namespace mivo {
 
 history::HistoryStore* HistoryDesk::store(QString* problem) {
@@ -12,6 +14,8 @@ history::HistoryStore* HistoryDesk::store(QString* problem) {
         history::OpenOptions options;
         // The window does not wait for a server that is away at every slip.
         options.serverRetryMs = 30000;
+        // Nor for long for orders another desk is printing: the user presses 印刷 again.
+        options.claimWaitMs = 1500;
         m_store = history::openHistory(QFile::encodeName(m_folder).toStdString(), options, &report);
         if (!report.setAside.empty())
             m_notice =
@@ -82,6 +86,10 @@ std::vector<history::PrintedOrder> HistoryDesk::claim(const std::string& shop,
     try {
         m_claim = s->claimOrders(shop, numbers);
         return m_claim->taken;
+    } catch (const history::HistoryBusy&) {
+        // Printing now could print an order twice: nothing is printed.
+        throw std::runtime_error("他の机が同じ注文を印刷中です。その印刷が終わってから、もう一度"
+                                 "「印刷」を押してください");
     } catch (const std::exception& e) {
         m_notice =
             QStringLiteral("注文を履歴で押さえられません: %1").arg(QString::fromUtf8(e.what()));

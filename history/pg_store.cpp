@@ -254,7 +254,8 @@ private:
 class PgHistoryStore final : public HistoryStore {
 public:
     PgHistoryStore(const std::string& url, const OpenOptions& options)
-        : m_c(url), m_desk(options.desk.empty() ? hostDeskName() : options.desk) {
+        : m_c(url), m_desk(options.desk.empty() ? hostDeskName() : options.desk),
+          m_claimWaitMs(options.claimWaitMs) {
         prepare();
     }
 
@@ -370,9 +371,9 @@ public:
                                             const std::vector<std::string>& numbers) override {
         auto claim = std::make_unique<PgClaim>(*this, m_c);
         // In the order of the numbers, as every desk takes them: two desks never wait for
-        // each other in a circle. Another desk printing one of these orders holds its row until it
-        // records; a desk that waits longer than a print takes reports it rather than hang.
-        m_c.exec("SET LOCAL lock_timeout = '120s'");
+        // each other in a circle. Another desk printing one of these orders holds its row until
+        // it records; a desk that waits longer reports it (HistoryBusy) rather than hang.
+        m_c.exec("SET LOCAL lock_timeout = " + std::to_string(std::max(m_claimWaitMs, 1)));
         auto claimed = m_c.exec(
             "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
             "SELECT $1, n, $3, $4::bigint, '' FROM (SELECT DISTINCT n COLLATE \"C\" AS n FROM "
@@ -537,6 +538,7 @@ private:
 
     Connection m_c;
     std::string m_desk;
+    int m_claimWaitMs;
     friend class PgClaim;
 };
 

@@ -220,7 +220,14 @@ bool claimOrders(const Options& o, const batch::Table& table, const batch::Mappi
         if (!report.setAside.empty())
             std::fprintf(stderr, "mivo_batch: 履歴ファイルを %s に退避しました (%s)\n",
                          report.setAside.c_str(), report.problem.c_str());
+    } catch (const std::exception& e) {
+        job.problem = e.what();
+        return false;
+    }
+    try {
         job.claim = job.store->claimOrders(history::shopOfHeadings(table.header), numbers);
+    } catch (const history::HistoryBusy&) {
+        throw; // another desk is printing these orders: printing now could print them twice
     } catch (const std::exception& e) {
         job.problem = e.what();
         return false;

@@ -303,3 +303,19 @@ TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
         EXPECT_EQ(listed[i].uid, uids[i]) << i;
     EXPECT_EQ(store->printedOrders("s1", {"J15", "K29", "L1"}).size(), 3u);
 }
+
+TEST_F(PgHistory, ADeskWaitsBrieflyForOrdersAnotherDeskIsPrinting) {
+    auto deskA = history::openPostgresHistory(server->url(), at("机A"));
+    history::OpenOptions quick = at("机B");
+    quick.claimWaitMs = 200;
+    auto deskB = history::openPostgresHistory(server->url(), quick);
+    auto printing = deskA->claimOrders("s1", {"A001", "A002"});
+    // Held by the desk that prints them: the other one is told, not given them.
+    EXPECT_THROW(deskB->claimOrders("s1", {"A002", "A003"}), history::HistoryBusy);
+    std::vector<SlipRecord> job{order("山田太郎", "A001"), order("鈴木花子", "A002")};
+    printing->record(job);
+    auto later = deskB->claimOrders("s1", {"A002", "A003"});
+    ASSERT_EQ(later->taken.size(), 1u);
+    EXPECT_EQ(later->taken[0].orderNumber, "A002");
+    EXPECT_EQ(later->taken[0].desk, "机A");
+}

@@ -147,6 +147,8 @@ struct OpenOptions {
     int busyWaitMs = 300;     // how long a lock held by another process is waited for
     std::string url;          // empty: the URL of the history settings, else the folder's file
     int serverRetryMs = 5000; // a shared server that did not answer is asked again after this
+    // How long claimOrders waits for orders that another desk is printing (HistoryBusy after).
+    int claimWaitMs = 120000;
 };
 
 // <folder>/mivo_history.ini: which history the folder's desk records in. Lines "Url=" (a
