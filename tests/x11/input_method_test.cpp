@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <algorithm>
+
 namespace {
 
 // Keys by their X names, as xdotool sends them through XTEST to the focused window.
@@ -37,35 +39,51 @@ protected:
 };
 
 // Waits until the input method composes in the focused, empty composing field, and leaves the
-// field empty again. A client sets up its input context with the input method after the
-// window is shown, Fcitx5's asynchronously: keys typed before that reach the field directly.
-bool waitForComposition(QLineEdit* edit) {
+// field empty again; says what went wrong otherwise. A client sets up its input context with
+// the input method after the window is shown, Fcitx5's asynchronously: keys typed before that
+// reach the field directly, and on a loaded machine a key may get no answer at all.
+QString waitForComposition(QLineEdit* edit) {
     const PreeditWatch watch(edit);
     const QDeadlineTimer deadline(kXWaitMs);
-    while (!deadline.hasExpired()) {
+    const auto state = [&](const char* what) {
+        return QStringLiteral("%1: text \"%2\", composition \"%3\"")
+            .arg(QLatin1String(what), edit->text(), watch.preedit);
+    };
+    const auto clean = [&] { return watch.preedit.isEmpty() && edit->text().isEmpty(); };
+    while (watch.preedit.isEmpty()) {
+        if (deadline.hasExpired())
+            return state("no composition");
         if (!typeKeys(QStringLiteral("a")))
-            return false;
+            return QStringLiteral("xdotool failed");
         if (!QTest::qWaitFor([&] { return !watch.preedit.isEmpty() || !edit->text().isEmpty(); },
-                             deadline.remainingTime()))
-            return false;
-        if (!watch.preedit.isEmpty()) {
-            return typeKeys(QStringLiteral("BackSpace")) &&
-                   QTest::qWaitFor([&] { return watch.preedit.isEmpty(); }, kXWaitMs) &&
-                   edit->text().isEmpty();
-        }
-        edit->clear(); // taken directly: not set up yet
-        QTest::qWait(100);
+                             std::min(3000, int(deadline.remainingTime()))))
+            continue; // no answer yet: try another key
+        if (watch.preedit.isEmpty())
+            edit->clear(); // taken directly: not set up yet
     }
-    return false;
+    // One BackSpace per composed key, until a key that came late has gone too.
+    while (!clean()) {
+        if (deadline.hasExpired())
+            return state("the composition stayed");
+        if (watch.preedit.isEmpty())
+            edit->clear();
+        else if (!typeKeys(QStringLiteral("BackSpace")))
+            return QStringLiteral("xdotool failed");
+        if (QTest::qWaitFor(clean, std::min(1000, int(deadline.remainingTime()))))
+            QTest::qWait(300); // any late key would show now
+    }
+    return {};
 }
 
 // A started window whose input method composes: the rows start from there.
-bool composingWindow(StartedWindow& run) {
+QString composingWindow(StartedWindow& run) {
     if (!activateAndWait(run.w.get()))
-        return false;
+        return QStringLiteral("the window did not become active");
     auto* probe = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Add1"));
     probe->setFocus();
-    return probe->hasFocus() && waitForComposition(probe);
+    if (!probe->hasFocus())
+        return QStringLiteral("no focus in Edit_Add1");
+    return waitForComposition(probe);
 }
 
 } // namespace
@@ -106,7 +124,8 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, expected);
         StartedWindow run;
-        QVERIFY(composingWindow(run));
+        const QString notComposing = composingWindow(run);
+        QVERIFY2(notComposing.isEmpty(), qPrintable(notComposing));
         auto* edit = run.w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->setText(before);
@@ -126,7 +145,8 @@ private slots:
     // telephone typed straight after it while the input method is still on.
     void enterAfterTheConversionMovesOn() {
         StartedWindow run;
-        QVERIFY(composingWindow(run));
+        const QString notComposing = composingWindow(run);
+        QVERIFY2(notComposing.isEmpty(), qPrintable(notComposing));
         auto* name = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Custo1"));
         auto* tel = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_tel"));
         name->setFocus();
@@ -144,7 +164,8 @@ private slots:
     // field: the text arrives in a window still whole and is saved with the slip.
     void windowGoesWhileComposing() {
         StartedWindow run;
-        QVERIFY(composingWindow(run));
+        const QString notComposing = composingWindow(run);
+        QVERIFY2(notComposing.isEmpty(), qPrintable(notComposing));
         auto* address = run.w->findChild<QLineEdit*>(QStringLiteral("Edit_Add1"));
         const PreeditWatch watch(address);
         QString committed;

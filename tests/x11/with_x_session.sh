@@ -192,4 +192,16 @@ export QT_QPA_PLATFORM=xcb
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 fi
-"$@"
+status=0
+"$@" || status=$?
+# A failure under an input method may be the input method's: show what it logged.
+if [ "$status" != 0 ]; then
+    for log in "$home/ibus.log" "$home/fcitx5.log"; do
+        [ -s "$log" ] && { echo "--- ${log##*/}"; cat "$log"; } >&2
+    done
+    echo "--- processes of the session" >&2
+    for p in $(started_in_session); do
+        ps -o pid=,stat=,args= -p "$p" >&2 || true
+    done
+fi
+exit "$status"
