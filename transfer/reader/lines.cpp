@@ -395,8 +395,8 @@ void Reader::sendToOf(const std::vector<U16>& lines) {
     for (const U16& l : lines) {
         // a place's name: 自宅, 会社, 勤務先, 職場, 事務所, 実家
         if (std::none_of(l.begin(), l.end(), [](char16_t c) {
-                return c == u'宅' || c == u'社' || c == u'勤' || c == u'職' || c == u'務' ||
-                       c == u'実';
+                return c >= u'勤' && (c == u'宅' || c == u'社' || c == u'勤' || c == u'職' ||
+                                      c == u'務' || c == u'実');
             }))
             continue;
         const Text t = makeText(l);

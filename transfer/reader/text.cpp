@@ -66,10 +66,8 @@ Text makeText(V raw) {
     bool letters = false; // an O or a T, which a scan may have read for 0 or 〒
     for (char16_t& c : t.key) {
         c = fold(c);
-        if (c >= u'ー')
-            marks |= c == u'ー' || c == u'ｰ';
-        else if (c <= u'o')
-            letters |= c == u'O' || c == u'o' || c == u'T';
+        marks |= c == u'ー' || c == u'ｰ';
+        letters |= (c | 0x20) == u'o' || c == u'T';
     }
     if (marks)
         for (std::size_t i = 1; i + 1 < t.key.size(); ++i)

@@ -475,6 +475,8 @@ Text withoutFormMarks(const Text& t) {
 
 // "送り先→大阪府…", "TEL>03-…": an arrow typed between a label and its value.
 bool isArrow(char16_t c) {
+    if (c != u'>' && c < 0x2190)
+        return false;
     return V(u"→⇒➡>＞▶►").find(c) != V::npos;
 }
 
