@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -90,6 +91,15 @@ void TForm_Main::showEvent(QShowEvent* event) {
     m_shown = true;
     // A failing step ends start-up there; the window is shown all the same.
     guard([&] { FormShow(); });
+}
+
+void TForm_Main::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The window is on the screen: the printer group may now ask the print system.
+    if (m_printerSetupPending && !m_printerSetupBegun) {
+        m_printerSetupBegun = true;
+        QTimer::singleShot(0, this, [this] { beginPrinterSetup(); });
+    }
 }
 
 void TForm_Main::FormShow() {
@@ -154,7 +164,9 @@ void TForm_Main::FormShow() {
     Edit_de_date2->clear();
     if (ComboBox_SEL->currentIndex() < 0)
         ComboBox_SEL->setCurrentIndex(0);
-    SpeedButton_PRNSETClick();
+    m_printerSetupPending = m_printerSetupAfterShow;
+    if (!m_printerSetupPending)
+        SpeedButton_PRNSETClick();
     StatusBar1->showMessage(QStringLiteral("  "));
     for (int i = 0; i < 12; ++i) {
         m_fnKeys[i]->setEnabled(false);
@@ -174,7 +186,10 @@ void TForm_Main::FormShow() {
     SpeedButton_F9->setEnabled(true);
     startHistorySending();
     showPostalKeys();
-    ComboBox_SELChange();
+    if (m_printerSetupPending)
+        applySlipTypeTimeSet(); // its registration follows the print system's answer
+    else
+        ComboBox_SELChange();
     try {
         SpeedButton_readMyClick();
     } catch (const mivo::FileError& e) {

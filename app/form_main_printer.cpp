@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 
 #include <optional>
 
@@ -61,8 +62,49 @@ std::vector<std::string> registrationNames() {
 
 } // namespace
 
+void TForm_Main::setPrinterSetupAfterShow(std::function<void()> start,
+                                          std::function<bool()> ready) {
+    m_printerSetupAfterShow = true;
+    m_printerLookStart = std::move(start);
+    m_printerLookReady = std::move(ready);
+}
+
+// Once the window has been painted: the print system is asked on a worker, and its answer
+// fills the printer group when it comes, the window staying usable meanwhile.
+void TForm_Main::beginPrinterSetup() {
+    if (!m_printerSetupPending)
+        return;
+    if (const std::function<void()> start = std::exchange(m_printerLookStart, {}))
+        start();
+    auto* poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (m_printerSetupPending && m_printerLookReady && !m_printerLookReady())
+            return;
+        poll->deleteLater();
+        finishPrinterSetup();
+    });
+    poll->start();
+}
+
+void TForm_Main::finishPrinterSetup() {
+    if (!m_printerSetupPending)
+        return;
+    m_printerSetupPending = false;
+    if (const std::function<void()> start = std::exchange(m_printerLookStart, {}))
+        start();
+    // What the start-up would have done while showing the window: the printer of the settings
+    // file, then the registration of the slip type shown.
+    guard([&] {
+        SpeedButton_PRNSETClick();
+        loadSlipTypeRegistration();
+    });
+}
+
 // Apply selection: bring the printer numbered Label_PrinterIndex into force and show it.
 void TForm_Main::SpeedButton_PRNSETClick() {
+    // Whatever brings a printer into force first makes the waiting start-up step needless.
+    m_printerSetupPending = false;
     TMvPrinter& printer = SharedMvPrinter();
     showPrintServerNotice();
 
@@ -143,6 +185,7 @@ void TForm_Main::SpeedButton_PrnIdGetClick() {
 
 // Register printer: the setup dialog's printer becomes the slip type's, offsets unchanged.
 void TForm_Main::BitBtn_PrnSetClick() {
+    finishPrinterSetup();
     TMvPrinter& printer = SharedMvPrinter();
     try {
         SpeedButton_PrnIdGetClick();
@@ -176,6 +219,7 @@ void TForm_Main::BitBtn_PrnSetClick() {
 
 // Adjust offsets: the dialog registers them for the slip type and puts them in force.
 void TForm_Main::BitBtn_PrnSet2Click() {
+    finishPrinterSetup();
     Form_SLIP97YPrn->exec();
 }
 

@@ -16,6 +16,11 @@
 #include <QLineEdit>
 
 void TForm_Main::ComboBox_SELChange() {
+    loadSlipTypeRegistration();
+    applySlipTypeTimeSet();
+}
+
+void TForm_Main::loadSlipTypeRegistration() {
     // A registration that cannot be brought into force leaves the one in force untouched, not
     // the new offsets beside the old printer; and as the change did not happen, choosing the
     // same type again tries it anew.
@@ -41,7 +46,6 @@ void TForm_Main::ComboBox_SELChange() {
         restore({});
         throw;
     }
-    applySlipTypeTimeSet();
 }
 
 void TForm_Main::applySlipTypeTimeSet() {
@@ -70,6 +74,7 @@ bool TForm_Main::slipTypeChangeFailed() const {
 }
 
 bool TForm_Main::slipTypeInForce() {
+    finishPrinterSetup();
     if (!slipTypeChangeFailed())
         return true;
     QString text = QStringLiteral("「%1」のプリンタ登録を読み込めなかったため、印刷できません。")

@@ -99,9 +99,8 @@ int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) 
         return 1;
     }
 
-    // The print server answers while the window is built. The postal dictionary's index is
-    // mapped when it is in the cache; otherwise it is built once the window is shown.
-    mvprn::startCupsLookAhead();
+    // The postal dictionary's index is mapped when it is in the cache; otherwise it is built once
+    // the window is shown.
     const std::vector<std::filesystem::path> postalFiles = postal::systemFiles();
     postal::Loading postalLoading;
     if (!postalFiles.empty()) { // without the package the postal features stay off
@@ -113,6 +112,9 @@ int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) 
     mivo::registerFontSubstitutions();
 
     TForm_Main form;
+    // The print server, and the library that speaks to it, are first asked once the window is
+    // on the screen; the printer group is filled when the server answers.
+    form.setPrinterSetupAfterShow(mvprn::startCupsLookAhead, mvprn::cupsLookAheadDone);
     if (postalLoading.valid())
         form.setPostalDictionary(postalLoading, [&postalIndex] { postalIndex->hurry(); });
     slip::Mv_d97_Dot(); // the renderer's holder follows the entry window
@@ -151,6 +153,7 @@ int run(int argc, char** argv, std::optional<postal::IndexLoader>& postalIndex) 
             // start has long been there: wait for it outside the timed part.
             if (postalLoading.valid())
                 postalLoading.wait();
+            form.finishPrinterSetup(); // the print server answered long ago, too
             mivo::MessageBox::setScripted(true);
             for (int i = 0; i < 3; ++i) // recipient's code, sender's code, "印刷しますか?"
                 mivo::MessageBox::queueAnswer(true);

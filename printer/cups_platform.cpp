@@ -1,5 +1,6 @@
 #include "printer/cups_platform.h"
 
+#include "cups_library.h"
 #include "printer/ppd_reader.h"
 
 #include <QByteArray>
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <atomic>
@@ -944,6 +943,11 @@ void setCupsTimeouts(const CupsTimeouts& t) {
 void startCupsLookAhead() {
     if (!lookAhead().valid())
         lookAhead() = std::async(std::launch::async, lookAtServer, std::string(cupsServer()));
+}
+
+bool cupsLookAheadDone() {
+    return !lookAhead().valid() ||
+           lookAhead().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform() {

@@ -20,6 +20,7 @@ deb=$(echo build/package/deb/mivo-duzidor_*.deb)
 dpkg-deb --field "$deb" Package Version Depends Recommends
 # Qt's own texts in Japanese come with the package; apt brings the postal dictionary along.
 dpkg-deb --field "$deb" Depends | grep -q 'qt6-translations-l10n' || { echo "no Qt translations in Depends" >&2; exit 1; }
+dpkg-deb --field "$deb" Depends | grep -q 'libcups2' || { echo "no libcups2 in Depends" >&2; exit 1; }
 dpkg-deb --field "$deb" Recommends | grep -q 'skkdic-extra' || { echo "no postal dictionary in Recommends" >&2; exit 1; }
 
 # Warnings fail too: each one is either fixed or explained (and overridden) in the README.

@@ -109,6 +109,38 @@ private slots:
         QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("上段"));
     }
 
+    // The window is painted before the print server is asked; the printer group and the
+    // registration follow its answer, and a print asked for before it waits for it, so that
+    // it never goes to a printer other than the registered one.
+    void thePrinterGroupFollowsThePrintServersAnswerAfterTheWindowIsPainted() {
+        for (const bool printFirst : {false, true}) {
+            FakePrinterPlatform* fake = installTwoPrinters();
+            bool asked = false, answered = false;
+            StartedWindow run(
+                {registration({{0, "PrnName=P1\r\nPrnNoIndex=0\r\nmvPrn_Top=5\r\n"}})}, true, {},
+                [&](TForm_Main& w) {
+                    w.setPrinterSetupAfterShow([&] { asked = true; }, [&] { return answered; });
+                });
+            TForm_Main* w = run.w.get();
+            QTRY_VERIFY(asked);
+            QTest::qWait(30);
+            QCOMPARE(w->ComboBox1->count(), 0);
+            QVERIFY(!w->GroupBox_Time6->isHidden()); // the slip type's own time slots already
+            if (printFirst) {
+                mivo::MessageBox::queueAnswer(true);
+                QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+                QCOMPARE(int(fake->submitted.size()), 1);
+                QCOMPARE(fake->submitted[0].printer, QStringLiteral("P1"));
+            } else {
+                answered = true;
+                QTRY_COMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+            }
+            QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+            QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("5"));
+            QCOMPARE(errors(), QStringList());
+        }
+    }
+
     void switchingTypesSwitchesPrinterOffsetsAndTimeSlots() {
         installTwoPrinters();
         StartedWindow run({registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=5\r\nmvPrn_Left=-3\r\n"},

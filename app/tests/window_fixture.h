@@ -32,9 +32,10 @@ struct StartedWindow {
 
     // Files to put in the folder before start-up: name -> raw bytes. Unless told otherwise the
     // first sender is registered (empty), so that start-up runs to its end. prepare can put
-    // anything else into the folder first.
+    // anything else into the folder first; beforeShow sets up the window before it is shown.
     explicit StartedWindow(Files files = {}, bool firstSenderRegistered = true,
-                           const std::function<void(const QDir&)>& prepare = {}) {
+                           const std::function<void(const QDir&)>& prepare = {},
+                           const std::function<void(TForm_Main&)>& beforeShow = {}) {
         if (prepare)
             prepare(QDir(dir.path()));
         const bool hasFirst = std::any_of(files.begin(), files.end(), [](const auto& f) {
@@ -58,6 +59,8 @@ struct StartedWindow {
         mivo::MessageBox::setScripted(true);
         mivo::MessageBox::clearScript();
         w = std::make_unique<TForm_Main>();
+        if (beforeShow)
+            beforeShow(*w);
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))

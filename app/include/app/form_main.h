@@ -218,6 +218,15 @@ public:
     void enterAfterQuestion(QWidget* field);
 
     // Printer registration and selection.
+    // The printer group may wait for the print system until the window has been painted, so
+    // that a person sees the window without waiting for the print server: start then asks it
+    // on a worker thread, ready tells whether its answer is in. Set before the window is
+    // shown; without it the group is filled while the window is shown.
+    void setPrinterSetupAfterShow(std::function<void()> start, std::function<bool()> ready);
+    // Fills the printer group and brings the slip type's registration into force now when
+    // they still wait for the print system (waiting for its answer); whatever prints or shows
+    // the registration in force calls it first.
+    void finishPrinterSetup();
     void SpeedButton_PRNSETClick();
     void SpeedButton_PrnIdGetClick();
     void BitBtn_PrnSetClick();
@@ -230,6 +239,9 @@ public:
 
     // Slip type and print command.
     void ComboBox_SELChange();
+    // The registration of the slip type in the list brought into force (printer and offsets);
+    // when it cannot be, the type before stays in force and the change counts as failed.
+    void loadSlipTypeRegistration();
     // False, after a message saying why, while the slip type in the list is one whose change
     // failed, so that the registration and time slots of the type before are still in force:
     // printing or showing its layout then would mix the two types.
@@ -276,6 +288,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -315,6 +328,7 @@ private:
     void guard(const std::function<void()>& reaction);
     void wirePreview();
     void showPrintServerNotice();
+    void beginPrinterSetup();
     mivo::ProfileContent readSettings();
     void showPostalKeys();
     void clearPostalMarks();
@@ -333,6 +347,12 @@ private:
     QString m_slipChangeFailure;       // and why
     QPointer<QWidget> m_enterOnReturn; // see enterAfterQuestion
     bool m_shown = false;
+    // See setPrinterSetupAfterShow.
+    bool m_printerSetupAfterShow = false;
+    bool m_printerSetupPending = false;
+    bool m_printerSetupBegun = false;
+    std::function<void()> m_printerLookStart;
+    std::function<bool()> m_printerLookReady;
     QString m_besideGuidance, m_guidanceBefore;
     bool m_destroyed = false;
     bool m_settingsUnreadable = false; // reported at start, never overwritten

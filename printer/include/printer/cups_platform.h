@@ -12,9 +12,11 @@ inline constexpr int kCupsFallbackDpi = 300;
 
 std::unique_ptr<PrinterPlatform> makeCupsPlatform();
 // Starts the first look at the server (the printers and what the default one offers) on a
-// worker thread, so that it overlaps the program's own start; the first CUPS platform to list
+// worker thread, so that the window does not wait for it; the first CUPS platform to list
 // the printers takes it over, with its answer or its failure.
 void startCupsLookAhead();
+// Whether that look has its answer (or was never started, or was taken over already).
+bool cupsLookAheadDone();
 
 // The printers a program may print on from these destinations, in their order.
 std::vector<PrinterEntry> listedPrinters(const cups_dest_s* dests, int count);
