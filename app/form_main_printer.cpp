@@ -9,9 +9,12 @@
 #include "printer/form_slip97yprn.h"
 #include "printer/mv_printers.h"
 #include "printer/pdf_destination.h"
+#include "printer/pdf_page.h"
 #include "printer/registration.h"
 #include "printer/setup_dialog.h"
 #include "slip/calibration_sheet.h"
+#include "slip/print_command.h"
+#include "slip/renderer.h"
 #include "slip/slip_types.h"
 #include "text/text_ops.h"
 #include "widgets/message_box.h"
@@ -83,6 +86,7 @@ void TForm_Main::beginPrinterSetup() {
             return;
         poll->deleteLater();
         finishPrinterSetup();
+        QTimer::singleShot(0, this, [this] { warmFirstPrint(); });
     });
     poll->start();
 }
@@ -99,6 +103,22 @@ void TForm_Main::finishPrinterSetup() {
         SpeedButton_PRNSETClick();
         loadSlipTypeRegistration();
     });
+}
+
+void TForm_Main::warmFirstPrint() {
+    if (std::exchange(m_firstPrintWarmed, true))
+        return;
+    try {
+        TMvPrinter& printer = SharedMvPrinter();
+        const slip::SlipEntry entry = nextPrintEntry();
+        mvprn::Resolution dpi;
+        printer.GetResolution(dpi.x, dpi.y);
+        mvprn::PdfPage page(printer.GetPageGeometry(), slip::jobTitle());
+        slip::renderSlipPage(slip::Mv_d97_Dot(), entry, *page.painter(), dpi);
+        page.finish();
+    } catch (const std::exception&) {
+        // Only a head start: the print itself says what fails.
+    }
 }
 
 // Apply selection: bring the printer numbered Label_PrinterIndex into force and show it.

@@ -55,7 +55,7 @@ JSON
 now() { now_ns; }
 idle() { while [ -n "$(lpstat -o slip 2>/dev/null)" ]; do sleep 0.05; done; }
 
-: >"$work/f11" ; : >"$work/prog" ; : >"$work/lp" ; : >"$work/startup"
+: >"$work/f11" ; : >"$work/f11cpu" ; : >"$work/prog" ; : >"$work/lp" ; : >"$work/startup"
 cd "$work"
 for ((i = 0; i < runs; i++)); do
     idle
@@ -64,6 +64,7 @@ for ((i = 0; i < runs; i++)); do
     t1=$(now)
     grep -o 'print-ms [0-9.]*' "$work/err" | cut -d' ' -f2 >>"$work/f11" ||
         { echo "the program did not print:"; cat "$work/err"; exit 1; }
+    grep -o 'print-cpu-ms [0-9.]*' "$work/err" | cut -d' ' -f2 >>"$work/f11cpu"
     echo $(((t1 - t0) / 1000)) | awk '{print $1/1000}' >>"$work/prog"
 
     idle
@@ -87,6 +88,7 @@ prog=$(median <"$work/prog")
 start=$(median <"$work/startup")
 echo "runs: $runs, $dpi dpi, medians in ms"
 echo "confirmed F11 to job accepted (in the program): $f11"
+echo "  of which the program's processor time: $(median <"$work/f11cpu")"
 echo "lp submitting the same slip as a PDF (whole process): $lpm"
 echo "ratio F11 / lp: $(awk -v a="$f11" -v b="$lpm" 'BEGIN {printf "%.2f", a / b}') (target at most 1.10)"
 echo "the program printing one slip (whole process): $prog"

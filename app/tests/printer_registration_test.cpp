@@ -134,6 +134,8 @@ private slots:
             } else {
                 answered = true;
                 QTRY_COMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
+                QTest::qWait(50); // the first print is prepared then, and nothing is printed
+                QVERIFY(fake->submitted.empty());
             }
             QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P1"));
             QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("5"));

@@ -227,6 +227,11 @@ public:
     // they still wait for the print system (waiting for its answer); whatever prints or shows
     // the registration in force calls it first.
     void finishPrinterSetup();
+    // What the first print of a process pays once (the slip's fonts found and opened, their
+    // glyphs embedded, the PDF writer's code read in), paid while the person is still typing:
+    // the slip as F11 would print it now, drawn on a page of the printer in force and thrown
+    // away. Once; the printer group follows it when the print system has answered.
+    void warmFirstPrint();
     void SpeedButton_PRNSETClick();
     void SpeedButton_PrnIdGetClick();
     void BitBtn_PrnSetClick();
@@ -351,6 +356,7 @@ private:
     bool m_printerSetupAfterShow = false;
     bool m_printerSetupPending = false;
     bool m_printerSetupBegun = false;
+    bool m_firstPrintWarmed = false;
     std::function<void()> m_printerLookStart;
     std::function<bool()> m_printerLookReady;
     QString m_besideGuidance, m_guidanceBefore;
