@@ -37,6 +37,7 @@
     X(cupsLastError)                                                                               \
     X(cupsLastErrorString)                                                                         \
     X(cupsLocalizeDestValue)                                                                       \
+    X(cupsParseOptions)                                                                            \
     X(cupsServer)                                                                                  \
     X(cupsSetEncryption)                                                                           \
     X(cupsSetServer)                                                                               \
@@ -55,6 +56,7 @@
     X(ippGetString)                                                                                \
     X(ippNewRequest)                                                                               \
     X(ippPort)                                                                                     \
+    X(pwgMediaForLegacy)                                                                           \
     X(pwgMediaForPPD)                                                                              \
     X(pwgMediaForPWG)                                                                              \
     X(pwgMediaForSize)
