@@ -14,6 +14,20 @@ case "${1:-}" in
     ;;
 esac
 
+# The exit status of a session whose input method ended on its own: the caller runs it again,
+# once, since such an end says nothing about the program under test.
+im_lost_status=75
+if [ -n "$im" ] && [ -z "${MIVO_X_SESSION_RUN:-}" ]; then
+    status=0
+    MIVO_X_SESSION_RUN=1 "$0" "--$im" "$@" || status=$?
+    if [ "$status" = "$im_lost_status" ]; then
+        echo "running the session again with a fresh input method" >&2
+        status=0
+        MIVO_X_SESSION_RUN=2 "$0" "--$im" "$@" || status=$?
+    fi
+    exit "$status"
+fi
+
 # The Mozc conversion server refuses to run as root (as CI runs): the whole session, the test
 # program included, then runs as the unprivileged user "nobody", since IBus only serves clients
 # of its own user. nobody may not be able to read the checkout (a clone under a folder only its
@@ -133,6 +147,7 @@ EOF
     ibus-daemon --panel=disable --emoji-extension=disable --config=disable \
         >"$home/ibus.log" 2>&1 &
     pids+=($!)
+    im_pid=$!
     # Setting the engine may report failure although it took: ask which one is set.
     mozc_set() {
         ibus engine mozc-jp >/dev/null 2>&1 || true
@@ -178,6 +193,7 @@ EOF
         --disable=wayland,waylandim,notificationitem,kimpanel,clipboard,emoji,quickphrase,spell,unicode,fcitx4frontend \
         >"$home/fcitx5.log" 2>&1 &
     pids+=($!)
+    im_pid=$!
     # It answers once it serves the session bus (0: no window has the focus yet).
     fcitx_answers() { fcitx5-remote >/dev/null 2>&1; }
     wait_until 90 Fcitx5 "$home/fcitx5.log" fcitx_answers
@@ -193,7 +209,32 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 fi
 status=0
-"$@" || status=$?
+if [ -z "$im" ]; then
+    "$@" || status=$?
+else
+    # Under a heavy load the input method can end on its own mid-test (Fcitx5 has been seen
+    # killed with SIGKILL from inside its Mozc engine); every later key then reaches the
+    # field directly and the test would only time out. Say so and let the caller run the
+    # session once more instead.
+    "$@" &
+    test_pid=$!
+    im_gone=
+    while kill -0 "$test_pid" 2>/dev/null; do
+        if ! kill -0 "$im_pid" 2>/dev/null; then
+            im_gone=1
+            kill "$test_pid" 2>/dev/null || true
+            break
+        fi
+        sleep 0.2
+    done
+    wait "$test_pid" || status=$?
+    if [ -n "$im_gone" ]; then
+        wait "$im_pid" 2>/dev/null && im_status=0 || im_status=$?
+        echo "the input method ($im, pid $im_pid) ended during the test with status" \
+            "$im_status; the session is not to be trusted" >&2
+        status=$im_lost_status
+    fi
+fi
 # A failure under an input method may be the input method's: show what it logged.
 if [ "$status" != 0 ]; then
     for log in "$home/ibus.log" "$home/fcitx5.log"; do
