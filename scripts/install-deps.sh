@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config libsqlite3-dev
+    cmake ninja-build g++ ccache pkg-config libsqlite3-dev
     qt6-base-dev qt6-base-dev-tools libcups2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fontconfig
