@@ -23,7 +23,7 @@ dpkg-deb --field "$deb" Depends | grep -q 'qt6-translations-l10n' || { echo "no 
 dpkg-deb --field "$deb" Depends | grep -q 'libcups2' || { echo "no libcups2 in Depends" >&2; exit 1; }
 dpkg-deb --field "$deb" Recommends | grep -q 'skkdic-extra' || { echo "no postal dictionary in Recommends" >&2; exit 1; }
 
-# Warnings fail too: each one is either fixed or explained (and overridden) in the README.
+# Warnings fail too: each one is either fixed or explained (and overridden) in docs/building.md.
 lintian --fail-on error,warning "$deb"
 
 # dpkg waits for no one: retry while another install holds the package lock.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and starts it; its files are kept as the README says (--folder DIR chooses).
+# Builds the program and starts it; its files are kept as docs/ja/files.md says (--folder DIR chooses).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"

@@ -2,7 +2,7 @@
 // mivo_slip_pdf --calibration TYPE OUTPUT.pdf [DPIX [DPIY]]
 // Renders one slip through the print renderer into a one-page A4 PDF, without a window or a
 // printer; --outlines draws the form's box outlines under the texts. The input keys are described
-// in slip/slip_pdf.h and in README.md. --calibration renders the calibration sheet of the slip
+// in slip/slip_pdf.h and in docs/tools.md. --calibration renders the calibration sheet of the slip
 // type at index TYPE (0 to 5) instead, at 600 dpi unless told. OUTPUT.pdf "-" writes the PDF to
 // standard output.
 #include "platform/atomic_file.h"
