@@ -565,7 +565,7 @@ void TForm_CsvImport::Button_PrintClick() {
         }
         if (kept.size() != chosen.size()) {
             fillRows();
-            mivo::MessageBox::inform(this, QStringLiteral("%1 件は他の机で印刷されたため外しました")
+            mivo::MessageBox::inform(this, QStringLiteral("%1 件は他の端末で印刷されたため外しました")
                                                .arg(chosen.size() - kept.size()));
         }
         chosen = std::move(kept);

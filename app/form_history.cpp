@@ -113,7 +113,7 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
                   {QStringLiteral("印刷日時"), QStringLiteral("お届け先"), QStringLiteral("〒"),
                    QStringLiteral("住所"), QStringLiteral("電話"), QStringLiteral("注文番号"),
                    QStringLiteral("お問い合わせ番号"), QStringLiteral("印刷先"),
-                   QStringLiteral("取込元"), QStringLiteral("メモ"), QStringLiteral("机")});
+                   QStringLiteral("取込元"), QStringLiteral("メモ"), QStringLiteral("端末")});
     Button_More = button(this, QStringLiteral("Button_More"), QStringLiteral("さらに表示"));
 
     Button_Recipient =

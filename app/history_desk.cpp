@@ -88,7 +88,7 @@ std::vector<history::PrintedOrder> HistoryDesk::claim(const std::string& shop,
         return m_claim->taken;
     } catch (const history::HistoryBusy&) {
         // Printing now could print an order twice: nothing is printed.
-        throw std::runtime_error("他の机が同じ注文を印刷中です。その印刷が終わってから、もう一度"
+        throw std::runtime_error("他の端末が同じ注文を印刷中です。その印刷が終わってから、もう一度"
                                  "「印刷」を押してください");
     } catch (const std::exception& e) {
         m_notice =

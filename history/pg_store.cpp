@@ -188,7 +188,7 @@ public:
             throw HistoryUnreachable("履歴サーバーとの接続が切れました (" + why + ")");
         if (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "40P01") == 0 ||
             std::strcmp(state, "40001") == 0)
-            throw HistoryBusy("履歴サーバーで他の机が同じ注文を使用中です (" + why + ")");
+            throw HistoryBusy("履歴サーバーで他の端末が同じ注文を使用中です (" + why + ")");
         throw HistoryError("履歴サーバーでの処理に失敗しました (" + why + ")");
     }
 

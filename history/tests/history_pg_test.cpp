@@ -84,8 +84,8 @@ SlipRecord order(const char* name, const std::string& number, const std::string&
 
 TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
     TempFolder a, b;
-    pointAtServer(a.path, "机A");
-    pointAtServer(b.path, "机B");
+    pointAtServer(a.path, "端末A");
+    pointAtServer(b.path, "端末B");
     auto deskA = history::openHistory(a.path);
     auto deskB = history::openHistory(b.path);
     std::vector<SlipRecord> one{order("山田太郎", "A001"), order("鈴木花子", "A002")};
@@ -97,8 +97,8 @@ TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
 
     const auto all = deskB->list({});
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].desk, "机B");
-    EXPECT_EQ(all[2].desk, "机A");
+    EXPECT_EQ(all[0].desk, "端末B");
+    EXPECT_EQ(all[2].desk, "端末A");
     EXPECT_EQ(all[2].slip.Edit_Add1, cp932::fromUtf8("東京都千代田区丸の内1-1"));
     history::Query q;
     q.text = "０３１２３４ 鈴木";
@@ -128,7 +128,7 @@ TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
     for (const auto& p : printed)
         byOrder[p.orderNumber] = p.desk;
     EXPECT_EQ(byOrder, (std::map<std::string, std::string>{
-                           {"A001", "机A"}, {"A002", "机A"}, {"B001", "机B"}}));
+                           {"A001", "端末A"}, {"A002", "端末A"}, {"B001", "端末B"}}));
     EXPECT_TRUE(deskB->printedOrders("another shop", {"A001"}).empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(PgHistory, SchemaIsMigratedFromAnOlderVersionOnBothBackEnds) {
     // Version 1, as a desk of the previous program left it, with one slip.
     const std::string insertV1 =
         "INSERT INTO slips(" + std::string(history::kColumns).substr(4) + // all but the id
-        ", recipient_key, search_text) VALUES('u1', '机A', 1700000000000, 'PDF', 0, '', "
+        ", recipient_key, search_text) VALUES('u1', '端末A', 1700000000000, 'PDF', 0, '', "
         "'csv', '', 'A001', '', 0, '100-0005', '東京都', '', '山田太郎', '', '', '', '', '', '', "
         "0, '', '', '', '2026-12-01', 1, '', '', '', 0, 0, 0, '0', '0', '300', '300', '', '', "
         "'k', '山田太郎');";
@@ -158,8 +158,8 @@ TEST_F(PgHistory, SchemaIsMigratedFromAnOlderVersionOnBothBackEnds) {
         sqlite3_close(db);
     }
     for (bool shared : {true, false}) {
-        history::OpenOptions o = shared ? at("机B") : history::OpenOptions{};
-        o.desk = "机B";
+        history::OpenOptions o = shared ? at("端末B") : history::OpenOptions{};
+        o.desk = "端末B";
         auto store = history::openHistory(folder.path, o);
         const auto old = store->list({});
         ASSERT_EQ(old.size(), 1u) << shared;
@@ -197,7 +197,7 @@ TEST_F(PgHistory, RefusesWhatIsNotOursAndSaysWhenTheServerIsAway) {
     }
     ASSERT_TRUE(server->psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
 
-    auto store = history::openPostgresHistory(server->url(), at("机A"));
+    auto store = history::openPostgresHistory(server->url(), at("端末A"));
     server->stop();
     std::vector<SlipRecord> one{order("山田太郎", "A001")};
     EXPECT_THROW(store->record(one), history::HistoryUnreachable);
@@ -220,7 +220,7 @@ TEST_F(PgHistory, TwoDesksClaimingTheSameOrdersAtOnceTakeEachOnce) {
             desks.emplace_back([&, d] {
                 try {
                     auto store =
-                        history::openPostgresHistory(server->url(), at(d == 0 ? "机A" : "机B"));
+                        history::openPostgresHistory(server->url(), at(d == 0 ? "端末A" : "端末B"));
                     auto claim = store->claimOrders(shop, numbers);
                     std::vector<SlipRecord> job;
                     for (const std::string& n : numbers) {
@@ -252,7 +252,7 @@ TEST_F(PgHistory, TwoDesksClaimingTheSameOrdersAtOnceTakeEachOnce) {
 
 TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
     TempFolder folder;
-    history::OpenOptions o = at("机A");
+    history::OpenOptions o = at("端末A");
     o.serverRetryMs = 0;
     std::vector<std::string> uids;
     const auto job = [&](history::HistoryStore& store, int n) {
@@ -305,8 +305,8 @@ TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
 }
 
 TEST_F(PgHistory, ADeskWaitsBrieflyForOrdersAnotherDeskIsPrinting) {
-    auto deskA = history::openPostgresHistory(server->url(), at("机A"));
-    history::OpenOptions quick = at("机B");
+    auto deskA = history::openPostgresHistory(server->url(), at("端末A"));
+    history::OpenOptions quick = at("端末B");
     quick.claimWaitMs = 200;
     auto deskB = history::openPostgresHistory(server->url(), quick);
     auto printing = deskA->claimOrders("s1", {"A001", "A002"});
@@ -317,5 +317,5 @@ TEST_F(PgHistory, ADeskWaitsBrieflyForOrdersAnotherDeskIsPrinting) {
     auto later = deskB->claimOrders("s1", {"A002", "A003"});
     ASSERT_EQ(later->taken.size(), 1u);
     EXPECT_EQ(later->taken[0].orderNumber, "A002");
-    EXPECT_EQ(later->taken[0].desk, "机A");
+    EXPECT_EQ(later->taken[0].desk, "端末A");
 }
