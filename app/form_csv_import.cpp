@@ -565,8 +565,9 @@ void TForm_CsvImport::Button_PrintClick() {
         }
         if (kept.size() != chosen.size()) {
             fillRows();
-            mivo::MessageBox::inform(this, QStringLiteral("%1 件は他の端末で印刷されたため外しました")
-                                               .arg(chosen.size() - kept.size()));
+            mivo::MessageBox::inform(this,
+                                     QStringLiteral("%1 件は他の端末で印刷されたため外しました")
+                                         .arg(chosen.size() - kept.size()));
         }
         chosen = std::move(kept);
         if (chosen.empty()) {
