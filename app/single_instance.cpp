@@ -4,11 +4,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,6 +23,54 @@ namespace {
 
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
 const QByteArray kRaised = QByteArrayLiteral("raised\n");
+// A request is one short line; a peer that sends more is not a later start.
+constexpr qsizetype kMaxRequest = 64;
+
+// The socket's address, or false when the path does not fit in one.
+bool addressOf(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || name.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return true;
+}
+
+// A connection to the socket at path, or -1. Connecting waits at most timeoutMs for room in
+// the listener's queue (an instance busy starting up).
+int connectTo(const QString& path, int timeoutMs) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int ms = qMax(timeoutMs, 1);
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    int rc;
+    do
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Waits for bytes on fd until the deadline; false on timeout or error.
+bool waitReadable(int fd, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (rc > 0)
+            return true;
+        if (rc == 0 || errno != EINTR)
+            return false;
+    }
+}
 
 // A folder of this user that no one else can enter or write.
 bool isPrivateFolder(const QString& path) {
@@ -69,11 +123,19 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
                  QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The socket goes before the lock: a start that takes the lock next finds no socket of ours.
+    stopListening();
+    m_lock.reset();
+}
 
 QString SingleInstance::lockFilePath() const {
     return m_folder.isEmpty() ? QString()
                               : m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPath() const {
+    return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
 }
 
 SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
@@ -106,39 +168,101 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
         }
         QThread::msleep(100);
     }
-
-    const QString socketPath = m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
-    if (QFile::encodeName(socketPath).size() >=
-        static_cast<qsizetype>(sizeof(sockaddr_un{}.sun_path)))
-        return Claim::Claimed; // one instance all the same; a later start just cannot raise it
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath); // a socket left by a crashed instance
-    m_server->listen(socketPath);
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().contains(kRaise)) {
-                    s->write(kRaised);
-                    emit raiseRequested();
-                }
-            });
-        }
-    });
+    // Without a socket this is the one instance all the same; a later start just cannot
+    // raise it.
+    listen();
     return Claim::Claimed;
 }
 
+bool SingleInstance::listen() {
+    sockaddr_un address;
+    if (!addressOf(socketPath(), address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(address.sun_path); // a socket left by a crashed instance
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptAll(); });
+    return true;
+}
+
+void SingleInstance::acceptAll() {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // EAGAIN: none left
+        }
+        Peer& peer = m_peers[fd];
+        peer.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(peer.notifier.get(), &QSocketNotifier::activated, this,
+                [this, fd] { readFrom(fd); });
+    }
+}
+
+void SingleInstance::readFrom(int fd) {
+    const auto it = m_peers.find(fd);
+    if (it == m_peers.end())
+        return;
+    char buffer[kMaxRequest];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            it->second.received.append(buffer, n);
+            if (it->second.received.contains(kRaise)) {
+                ::send(fd, kRaised.constData(), static_cast<size_t>(kRaised.size()), MSG_NOSIGNAL);
+                drop(fd);
+                emit raiseRequested();
+                return;
+            }
+            if (it->second.received.size() > kMaxRequest)
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the rest of the request is still on its way
+        break;      // closed by the peer, or failed
+    }
+    drop(fd);
+}
+
+void SingleInstance::drop(int fd) {
+    const auto it = m_peers.find(fd);
+    if (it == m_peers.end())
+        return;
+    // Called from the notifier's own signal: it may only be deleted once that returns.
+    QSocketNotifier* notifier = it->second.notifier.release();
+    notifier->setEnabled(false);
+    notifier->setParent(this);
+    notifier->deleteLater();
+    m_peers.erase(it);
+    ::close(fd);
+}
+
 void SingleInstance::stopListening() {
-    if (m_server)
-        m_server->close();
+    if (m_listenFd < 0)
+        return;
+    m_listenNotifier.reset();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(socketPath()).constData());
+    while (!m_peers.empty())
+        drop(m_peers.begin()->first);
 }
 
 bool SingleInstance::lockIsStale() const {
-    QLocalSocket socket;
-    socket.connectToServer(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket"));
-    if (socket.waitForConnected(200)) {
-        socket.abort();
+    if (const int fd = connectTo(socketPath(), 200); fd >= 0) {
+        ::close(fd);
         return false; // someone listens: an instance still starting or busy
     }
     qint64 pid = 0;
@@ -153,18 +277,25 @@ bool SingleInstance::lockIsStale() const {
 bool SingleInstance::askOnce(int timeoutMs) const {
     if (m_folder.isEmpty())
         return false;
-    QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket"));
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+    const QDeadlineTimer deadline(timeoutMs);
+    const int fd = connectTo(socketPath(), timeoutMs);
+    if (fd < 0)
         return false;
-    socket.write(kRaise);
     // Only the answer proves that a running instance took the request.
     QByteArray answer;
-    while (!answer.contains(kRaised) &&
-           socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-        answer += socket.readAll();
-    socket.disconnectFromServer();
+    if (::send(fd, kRaise.constData(), static_cast<size_t>(kRaise.size()), MSG_NOSIGNAL) ==
+        kRaise.size()) {
+        char buffer[kMaxRequest];
+        while (!answer.contains(kRaised) && answer.size() <= kMaxRequest &&
+               waitReadable(fd, deadline)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.append(buffer, n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+    }
+    ::close(fd);
     return answer.contains(kRaised);
 }
 

@@ -2,13 +2,16 @@
 // One running instance per user: the first start holds a lock and listens; a later start asks
 // it to bring its entry window forward and ends without opening a window or touching a file.
 // Lock and socket live in the user's private runtime folder, where no other account can put
-// a file that would block every start.
-#include <QLocalServer>
+// a file that would block every start. The socket is a plain Unix-domain socket: Qt Network
+// would load Kerberos and proxy libraries into every start for it.
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
+
+class QSocketNotifier;
 
 namespace mivo {
 
@@ -48,6 +51,11 @@ signals:
     void raiseRequested();
 
 private:
+    QString socketPath() const;
+    bool listen();
+    void acceptAll();
+    void readFrom(int fd);
+    void drop(int fd);
     bool askOnce(int timeoutMs) const;
     // The lock cannot belong to a running instance: its socket refuses connections and the lock
     // names no live process of this user running this program.
@@ -57,7 +65,13 @@ private:
     QString m_name;
     QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_listenNotifier;
+    struct Peer {
+        std::unique_ptr<QSocketNotifier> notifier;
+        QByteArray received;
+    };
+    std::map<int, Peer> m_peers; // connections of later starts, by descriptor
 };
 
 } // namespace mivo
