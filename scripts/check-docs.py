@@ -84,7 +84,8 @@ for source in tracked("*.cpp", "*.h"):
     code = re.sub(r"^\s*//.*$", "", code, flags=re.M)
     for m in joined.finditer(code):
         whole = "".join(literal.findall(m.group(0)))
-        texts.extend(part for part in placeholder.split(whole) if part)
+        parts = placeholder.split(whole)
+        texts.extend(re.sub(r"\\(.)", r"\1", part) for part in parts if part)
 program = "\n" + "\n".join(texts) + "\n"
 
 
