@@ -17,10 +17,15 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
     for (const std::string& line : lines)
         text.push_back(cp932::toUtf16Lossy(line));
     reader::closeSpacedLetters(text);
-    reader::joinBrokenNumbers(text);
+    std::vector<int> origin(text.size());
+    for (std::size_t i = 0; i < origin.size(); ++i)
+        origin[i] = static_cast<int>(i);
+    reader::joinBrokenNumbers(text, &origin);
     reader::dropChatSpeakers(text);
     reader::dropQuotedReply(text);
     Reader reader(towns);
+    origin.push_back(static_cast<int>(lines.size()));
+    reader.linesFrom(std::move(origin));
     reader.codesOf(text);
     reader.sendToOf(text);
     for (const std::u16string& line : text)

@@ -96,6 +96,27 @@ std::string toJson(const JsonResult& r) {
         }
         out += "],\n";
     }
+    if (r.wish && !r.wish->candidates.empty()) {
+        // one candidate a line, most likely first
+        out += "  \"candidates\": [";
+        for (std::size_t i = 0; i < r.wish->candidates.size(); ++i) {
+            const RecipientFields& f = r.wish->candidates[i].fields;
+            out += i ? ",\n    {" : "\n    {";
+            const std::pair<const char*, const std::string*> values[] = {{"zip", &f.zip},
+                                                                         {"add1", &f.add1},
+                                                                         {"add2", &f.add2},
+                                                                         {"name", &f.name},
+                                                                         {"tel", &f.tel}};
+            for (std::size_t v = 0; v < std::size(values); ++v) {
+                out += v ? ", \"" : "\"";
+                out += values[v].first;
+                out += "\": ";
+                appendJsonString(out, cp932::toUtf8Lossy(*values[v].second));
+            }
+            out += "}";
+        }
+        out += "\n  ],\n";
+    }
     if (!r.message.empty()) {
         out += "  \"message\": ";
         appendJsonString(out, cp932::toUtf8Lossy(r.message));

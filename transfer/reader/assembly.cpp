@@ -49,9 +49,7 @@ Block Reader::chosen(bool& fromOrderer) const {
     return other;
 }
 
-OrderReading Reader::finish() {
-    bool fromOrderer = false;
-    Block b = chosen(fromOrderer);
+Candidate Reader::assemble(Block b) const {
     // A value told as a correction replaces the ones of its kind told before it; a building
     // alone replaces the building only.
     const auto corrected = [&](auto pred) {
@@ -248,22 +246,55 @@ OrderReading Reader::finish() {
         add2Text += a;
     }
 
+    Candidate c;
+    c.fields.zip = toSjisText(zip);
+    c.fields.add1 = toSjisText(add1);
+    c.fields.add2 = toSjisText(add2Text);
+    c.fields.name = toSjisText(name);
+    c.fields.tel = toSjisText(tel);
+    for (const Item& i : b.items) {
+        if (i.line < 1 || static_cast<std::size_t>(i.line) >= m_origin.size())
+            continue;
+        for (int n = m_origin[static_cast<std::size_t>(i.line) - 1];
+             n < m_origin[static_cast<std::size_t>(i.line)]; ++n)
+            c.lines.push_back(n);
+    }
+    std::sort(c.lines.begin(), c.lines.end());
+    c.lines.erase(std::unique(c.lines.begin(), c.lines.end()), c.lines.end());
+    c.reason = toSjisText(b.heading);
+    return c;
+}
+
+OrderReading Reader::finish() {
+    bool fromOrderer = false;
+    const Block b = chosen(fromOrderer);
     OrderReading r;
     r.fromOrderer = fromOrderer;
-    r.fields.zip = toSjisText(zip);
-    r.fields.add1 = toSjisText(add1);
-    r.fields.add2 = toSjisText(add2Text);
-    r.fields.name = toSjisText(name);
-    r.fields.tel = toSjisText(tel);
-    if (zip.empty())
+    Candidate c = assemble(b);
+    r.fields = c.fields;
+    const RecipientFields& f = r.fields;
+    if (f.zip.empty())
         r.missing.push_back(MissingField::Zip);
-    if (add1.empty() && add2Text.empty())
+    if (f.add1.empty() && f.add2.empty())
         r.missing.push_back(MissingField::Address);
-    if (name.empty())
+    if (f.name.empty())
         r.missing.push_back(MissingField::Name);
-    if (tel.empty())
+    if (f.tel.empty())
         r.missing.push_back(MissingField::Tel);
+    if (!f.zip.empty() || !f.add1.empty() || !f.add2.empty() || !f.name.empty() || !f.tel.empty())
+        r.candidates.push_back(std::move(c));
     return r;
+}
+
+void Reader::enter(Blk b, const Text& words) {
+    m_current = b;
+    Block& bl = block(b);
+    if (bl.heading.empty()) {
+        std::size_t e = words.size();
+        while (e > 0 && (isSpace(words.raw[e - 1]) || V(u":：").find(words.raw[e - 1]) != V::npos))
+            --e;
+        bl.heading = trimmed(words.sub(0, std::min<std::size_t>(e, 16))).raw;
+    }
 }
 
 } // namespace transfer::reader

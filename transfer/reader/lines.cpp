@@ -26,7 +26,7 @@ bool Reader::header(const Text& core) {
             return false;
     }
     if (l.blk != Blk::None && l.fld != Fld::Ignore)
-        m_current = l.blk;
+        enter(l.blk, core);
     else if (l.fld == Fld::Ignore)
         m_current = Blk::Other;
     ++m_para;
@@ -182,7 +182,7 @@ void Reader::feed(V rawLine) {
             Label l;
             if (chainLabel(k, l) == k.size() && l.any()) {
                 if (l.blk != Blk::None && l.fld != Fld::Ignore)
-                    m_current = l.blk;
+                    enter(l.blk, cells[0]);
                 labelled(l.blk != Blk::None ? l.blk : m_current, l.fld, cells[1], false);
                 return;
             }
@@ -336,7 +336,7 @@ void Reader::feedCore(const Text& line) {
                (value.key[0] == u':' || value.key[0] == u'=' || isArrow(value.key[0])))
             value = trimmed(value.sub(1));
         if (l.blk != Blk::None && l.fld != Fld::Ignore)
-            m_current = l.blk;
+            enter(l.blk, core.sub(0, valueAt));
         const Blk blk = l.blk != Blk::None ? l.blk : m_current;
         if (value.size() == 0) {
             // "郵便番号：" with the value on the next line

@@ -235,7 +235,7 @@ bool Reader::listedRecord(const Text& c) {
         const U16 k = labelKey(V(parts[0].key).substr(0, parts[0].size() - 1));
         Label l;
         if (chainLabel(k, l) == k.size() && l.blk != Blk::None)
-            m_current = l.blk;
+            enter(l.blk, parts[0]);
         from = parts[0].size();
         while (from < c.size() && (c.key[from] == u'、' || c.key[from] == u','))
             ++from;

@@ -39,6 +39,7 @@ struct Block {
     int placePara = -1;       // the paragraph of its last postal code or address
     bool placeNamed = false;  // its address names a municipality or prefecture
     bool streetFirst = false; // the street number came before any of them, as abroad
+    U16 heading;              // the heading or label that named it first
 
     bool has(Kind k) const {
         return std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.kind == k; });
@@ -60,6 +61,8 @@ public:
     void codesOf(const std::vector<U16>& lines);
     // "会社ではなく自宅に送ってください": which of the writer's places the text sends to.
     void sendToOf(const std::vector<U16>& lines);
+    // Which input line each line fed stands for (a number broken over two lines is one).
+    void linesFrom(std::vector<int> origin) { m_origin = std::move(origin); }
     void feed(V line);
     OrderReading finish();
 
@@ -82,6 +85,10 @@ private:
     bool listedRecord(const Text& c);
     bool correction(const Text& line);
     Block chosen(bool& fromOrderer) const;
+    // The fields a block's items give, and the input lines they were taken from.
+    Candidate assemble(Block b) const;
+    // The block a heading or label names is the current one from here on.
+    void enter(Blk b, const Text& words);
 
     TownAnchor m_towns;
     std::array<Block, 4> m_blocks;
@@ -99,6 +106,7 @@ private:
     Blk m_pendingBlk = Blk::None;
     std::vector<Label> m_columns;    // header row of a spreadsheet copy
     std::vector<Blk> m_blockColumns; // blocks side by side, one column each
+    std::vector<int> m_origin;       // input line of each line fed
 };
 
 // A row split into its cells, trimmed, without the quotes round a cell; a separator inside

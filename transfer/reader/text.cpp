@@ -211,7 +211,7 @@ std::size_t listMarkEnd(V k) {
     return i;
 }
 
-void joinBrokenNumbers(std::vector<U16>& lines) {
+void joinBrokenNumbers(std::vector<U16>& lines, std::vector<int>* origin) {
     for (std::size_t n = 0; n + 1 < lines.size(); ++n) {
         const std::size_t last = lines[n].find_last_not_of(u" \t\u3000");
         if (last == npos || fold(lines[n][last]) != u'-')
@@ -224,6 +224,8 @@ void joinBrokenNumbers(std::vector<U16>& lines) {
             continue;
         lines[n] = t.raw + next.raw;
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+        if (origin)
+            origin->erase(origin->begin() + static_cast<std::ptrdiff_t>(n) + 1);
         --n; // the joined line may break again
     }
 }

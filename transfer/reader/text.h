@@ -84,8 +84,9 @@ Text withoutFrame(const Text& t);
 // Where a list's number at the start of a line ends ("1. ", "2) ", "(3)", "①"), or 0.
 std::size_t listMarkEnd(V k);
 
-// A number broken at a line's end ("〒362-" / "0001", "048-771-" / "2299") joined again.
-void joinBrokenNumbers(std::vector<U16>& lines);
+// A number broken at a line's end ("〒362-" / "0001", "048-771-" / "2299") joined again;
+// origin, when given, keeps the first input line each line stands for.
+void joinBrokenNumbers(std::vector<U16>& lines, std::vector<int>* origin = nullptr);
 
 // The text in code page 932; what it cannot hold is replaced.
 std::string toSjisText(V text);

@@ -40,8 +40,18 @@ struct DeliveryWish {
     int slotTo = 0;
 };
 
+// One recipient the text names: every place it anchors an address starts one.
+struct Candidate {
+    RecipientFields fields;
+    std::vector<int> lines; // indices of the input lines its fields were taken from, ascending
+    std::string reason;     // the heading or words that decided its role (code page 932)
+};
+
 struct OrderReading {
     RecipientFields fields;
+    // Every recipient the text names, most likely first; candidates[0].fields == fields when
+    // the text names any.
+    std::vector<Candidate> candidates;
     std::vector<MissingField> missing; // in the order of the slip
     DeliveryWish wish;
     std::vector<std::string> goods; // labelled goods (品名, 商品名 …), 24 bytes each, up to 3

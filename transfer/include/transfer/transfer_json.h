@@ -31,8 +31,10 @@ std::string TransferToJson(std::string_view utf8);
 // same test that makes the transfer say "転送テキストがありません".
 bool HasUsableText(const std::vector<std::string>& lines);
 
-// The same for おまかせ転送: the five fields it read, "message" naming the fields it could not
-// find, and the memo as it was pasted (the smart transfer does not rewrite it).
+// The same for おまかせ転送: the five fields it read, "candidates" (every recipient the text
+// names, most likely first, each {"zip", "add1", "add2", "name", "tel"}; the first equals the
+// fields), "message" naming the fields it could not find, and the memo as it was pasted (the
+// smart transfer does not rewrite it).
 std::string SmartTransferToJson(std::string_view utf8, const TownDictionary* towns = nullptr);
 
 } // namespace transfer
