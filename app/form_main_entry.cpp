@@ -168,6 +168,8 @@ void TForm_Main::wireFields() {
     connect(ComboBox_SEL, &QComboBox::activated, this, [this](int index) {
         if (index != m_slipIndex)
             guard([&] { ComboBox_SELChange(); });
+        else if (slipTypeChangeFailed())
+            guard([&] { retrySlipTypeRegistration(); });
     });
     connect(BitBtn_PrnSet, &QPushButton::clicked, this,
             [this] { guard([&] { BitBtn_PrnSetClick(); }); });

@@ -48,6 +48,13 @@ void TForm_Main::loadSlipTypeRegistration() {
     }
 }
 
+// The type shown is the one whose registration failed (read after the window was painted): its
+// time slots are in force already, and what the user ticked there stays.
+void TForm_Main::retrySlipTypeRegistration() {
+    loadSlipTypeRegistration();
+    m_failedSlipIndex = -1;
+}
+
 void TForm_Main::applySlipTypeTimeSet() {
     m_slipIndex = ComboBox_SEL->currentIndex();
     m_failedSlipIndex = -1;

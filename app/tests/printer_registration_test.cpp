@@ -440,6 +440,39 @@ private slots:
         QVERIFY(w->GroupBox_Time7->isVisibleTo(w) && !anyTimeTicked(w));
     }
 
+    // The same when the registration is first read after the window is painted: the type in
+    // the list is already shown, and choosing it again once the file is repaired reads it anew.
+    void failedRegistrationAfterTheWindowIsPaintedIsRetried() {
+        FakePrinterPlatform* fake = installTwoPrinters();
+        StartedWindow run(
+            {registration({{0, "PrnNoIndex=abc\r\nmvPrn_Top=9\r\n"}})}, true, {},
+            [](TForm_Main& w) { w.setPrinterSetupAfterShow([] {}, [] { return true; }); });
+        TForm_Main* w = run.w.get();
+        QTRY_COMPARE(errors().size(), 1);
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY(fake->submitted.empty());
+
+        QFile file(run.dir.filePath(QStringLiteral("mivo_a500.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(registration({{0, "PrnNoIndex=1\r\nmvPrn_Top=9\r\n"}}).second);
+        file.close();
+        w->CheckBox_t2->setChecked(true);
+        mivo::MessageBox::clearScript();
+        chooseSlipType(w, 0);
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("P2"));
+        QCOMPARE(w->Label_Prn_Top->text(), QStringLiteral("9"));
+        QVERIFY(w->CheckBox_t2->isChecked()); // the type's time slots were in force already
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F11);
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(int(fake->submitted.size()), 1);
+        QCOMPARE(fake->submitted[0].printer, QStringLiteral("P2"));
+    }
+
     // Registering a printer for the type in the list, the other way out of a failed change,
     // brings that type's registration and its time slots into force: F11 prints again.
     void registeringAPrinterCompletesAFailedSlipTypeChange() {

@@ -247,6 +247,7 @@ public:
     // The registration of the slip type in the list brought into force (printer and offsets);
     // when it cannot be, the type before stays in force and the change counts as failed.
     void loadSlipTypeRegistration();
+    void retrySlipTypeRegistration();
     // False, after a message saying why, while the slip type in the list is one whose change
     // failed, so that the registration and time slots of the type before are still in force:
     // printing or showing its layout then would mix the two types.
