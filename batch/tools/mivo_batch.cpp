@@ -7,6 +7,7 @@
 #include "history/store.h"
 #include "history/tracking.h"
 #include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "postal/postal.h"
 #include "senders/sender_file.h"
 #include "slip/slip_pdf.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "                  [--blank-recipient-to-orderer] [--show-mapping] [--folder DIR]\n"
     "                  [--history-url URL] [--again ORDER]...\n"
     "       mivo_batch FILE.csv --show-mapping\n"
+    "       mivo_batch FILE.csv --list [--type N] [--date YYYY/MM/DD] [--orderer-as-sender]\n"
     "  --type N    slip type 0-5 in the order of the window's list\n"
     "  --folder DIR  record the slips written in the shipping history of DIR (its own file,\n"
     "              or the server its mivo_history.ini names); orders printed before, at any\n"
@@ -40,6 +42,7 @@ constexpr const char* kUsage =
     "  --history-url postgresql://USER@HOST:PORT/DB  record in that shared history instead\n"
     "  --again ORDER  print this order number although it was printed before (repeatable)\n"
     "  --show-mapping  list what each column was assigned to on standard output\n"
+    "  --list      no PDF: each slip the file gives as one JSON line on standard output\n"
     "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
     "              orderer (such rows are refused otherwise)\n"
     "  --out -     the PDF on standard output, the summary on standard error\n"
@@ -59,6 +62,7 @@ struct Options {
     bool ordererAsSender = false;
     bool blankToOrderer = false;
     bool showMapping = false;
+    bool list = false;
     int top = 0, left = 0;
 };
 
@@ -108,6 +112,8 @@ Options parseArguments(int argc, char** argv) {
             o.blankToOrderer = true;
         } else if (a == "--show-mapping") {
             o.showMapping = true;
+        } else if (a == "--list") {
+            o.list = true;
         } else if (a == "--top") {
             o.top = number(value(), "--top");
         } else if (a == "--left") {
@@ -118,9 +124,13 @@ Options parseArguments(int argc, char** argv) {
             throw std::runtime_error("unknown argument " + batch::quoteForMessage(a));
         }
     }
-    if (o.input.empty() || (o.output.empty() && !o.showMapping))
+    if (o.input.empty() || (o.output.empty() && !o.showMapping && !o.list))
         throw std::runtime_error("FILE.csv and --out are required");
-    if (o.output.empty())
+    if (o.list && !o.output.empty())
+        throw std::runtime_error("--list writes no PDF: leave out --out");
+    if (o.list && o.type < 0)
+        o.type = 0;
+    if (o.output.empty() && !o.list)
         return o; // the assignment alone
     if (o.type < 0 || o.type >= slip::kSlipTypeCount)
         throw std::runtime_error("--type must be a slip type from 0 to 5");
@@ -148,6 +158,66 @@ slip::SlipEntry baseSlip(const Options& o) {
     e.Label_Prn_Top = std::to_string(o.top);
     e.Label_Prn_Left = std::to_string(o.left);
     return e;
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string jsonList(const std::vector<std::string>& utf8) {
+    std::string out = "[";
+    for (const std::string& s : utf8)
+        out += (out.size() > 1 ? "," : "") + jsonString(s);
+    return out + "]";
+}
+
+// One slip as the list shows it: where it came from, the recipient as printed, its goods, the
+// day and slot, and why it cannot be printed.
+std::string slipJson(const batch::SlipRow& row) {
+    const slip::SlipEntry& e = row.entry;
+    const auto u8 = [](const std::string& sjis) { return cp932::toUtf8Lossy(sjis); };
+    std::vector<std::string> goods;
+    for (const std::string* g : {&e.Edit_G1, &e.Edit_G2, &e.Edit_G3})
+        if (!g->empty())
+            goods.push_back(u8(*g));
+    std::string slot;
+    const slip::SlipType* type = slip::findSlipType(e.ComboBox_SEL);
+    const bool six = type && type->timeSet == slip::TimeSet::Six;
+    const bool slip::SlipEntry::*const boxes6[] = {
+        &slip::SlipEntry::CheckBox_t1, &slip::SlipEntry::CheckBox_t2,
+        &slip::SlipEntry::CheckBox_t3, &slip::SlipEntry::CheckBox_t4,
+        &slip::SlipEntry::CheckBox_t5, &slip::SlipEntry::CheckBox_t6};
+    const bool slip::SlipEntry::*const boxes7[] = {
+        &slip::SlipEntry::CheckBox_t71, &slip::SlipEntry::CheckBox_t72,
+        &slip::SlipEntry::CheckBox_t73, &slip::SlipEntry::CheckBox_t74,
+        &slip::SlipEntry::CheckBox_t75, &slip::SlipEntry::CheckBox_t76,
+        &slip::SlipEntry::CheckBox_t77};
+    for (std::size_t b = 0; b < (six ? 6u : 7u); ++b)
+        if (e.*(six ? boxes6[b] : boxes7[b]))
+            slot = six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b];
+    const std::string day =
+        e.Edit_de_date1.empty() ? std::string() : u8(e.Edit_de_date1) + "/" + u8(e.Edit_de_date2);
+    return "{\"lines\":[" + std::to_string(row.line) +
+           "],\"order\":" + jsonString(row.orderNumber) + ",\"zip\":" + jsonString(u8(e.Edit_Zip)) +
+           ",\"add1\":" + jsonString(u8(e.Edit_Add1)) + ",\"add2\":" + jsonString(u8(e.Edit_Add2)) +
+           ",\"name\":" + jsonString(u8(e.Edit_Custo1)) + ",\"tel\":" + jsonString(u8(e.Edit_tel)) +
+           ",\"goods\":" + jsonList(goods) + ",\"day\":" + jsonString(day) +
+           ",\"slot\":" + jsonString(slot) +
+           ",\"printable\":" + (row.printable() ? "true" : "false") +
+           ",\"problems\":" + jsonList(row.problems) + "}\n";
 }
 
 // The installed postal dictionary, opened once and only when a row needs it (a postal code that
@@ -290,10 +360,18 @@ int main(int argc, char** argv) {
                 std::fputs(described.c_str(), stderr);
             else
                 mivo::writeStandardOutput(described);
-            if (options.output.empty())
+            if (options.output.empty() && !options.list)
                 return 0;
         }
         const slip::SlipEntry base = baseSlip(options);
+        if (options.list) {
+            std::string listed;
+            for (const batch::Record& r : table.rows)
+                listed += slipJson(
+                    batch::toSlip(r, mapping, base, options.ordererAsSender, {}, postalSource()));
+            mivo::writeStandardOutput(listed);
+            return 0;
+        }
 
         std::vector<std::size_t> printable;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
