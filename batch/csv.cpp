@@ -193,6 +193,24 @@ std::string unreadableNote(const Table& table) {
     return lines + "に " + std::string(name) + " として読めないバイトがあります（� で表示）";
 }
 
+std::string headingNote(const Table& table) {
+    if (table.above.empty())
+        return {};
+    const std::size_t last = table.headerLine - 1;
+    std::string lines = last == 1 ? "1行目" : "1〜" + std::to_string(last) + "行目";
+    std::string shown;
+    for (std::size_t k = 0; k < table.above.size() && k < 2; ++k) {
+        std::string cells;
+        for (const std::string& c : table.above[k].cells)
+            if (c.find_first_not_of(" \t") != std::string::npos)
+                cells += (cells.empty() ? "" : " ") + c;
+        shown += (shown.empty() ? "" : "、") + std::to_string(table.above[k].line) + "行目「" +
+                 quoteForMessage(cells) + "」";
+    }
+    return std::to_string(table.headerLine) + "行目を見出しとして読みました。" + lines + "（" +
+           shown + (table.above.size() > 2 ? " ほか" : "") + "）は注文ではないので読み飛ばしました";
+}
+
 Encoding detectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kBom))
         return Encoding::Utf8Bom;
@@ -260,7 +278,7 @@ std::string_view encodingName(Encoding e) {
     return "";
 }
 
-Table readTable(std::string_view bytes) {
+Table readTable(std::string_view bytes, const HeadingTest& isHeading) {
     Table table;
     table.encoding = detectEncoding(bytes);
     std::string decoded;
@@ -366,8 +384,18 @@ Table readTable(std::string_view bytes) {
 
     if (records.empty())
         return table;
-    table.header = std::move(records.front().cells);
-    for (std::size_t r = 1; r < records.size(); ++r) {
+    std::size_t heading = 0;
+    if (isHeading)
+        for (std::size_t r = 0; r < records.size() && r < kHeadingSearch; ++r)
+            if (isHeading(records[r].cells)) {
+                heading = r;
+                break;
+            }
+    for (std::size_t r = 0; r < heading; ++r)
+        table.above.push_back(std::move(records[r]));
+    table.header = std::move(records[heading].cells);
+    table.headerLine = records[heading].line;
+    for (std::size_t r = heading + 1; r < records.size(); ++r) {
         Record& rec = records[r];
         if (repeatsHeader(rec.cells, table.header))
             continue;

@@ -32,6 +32,9 @@ enum class Field : std::uint8_t {
     Given,
     NameOrGiven, // 名, 名前: the given name beside a family name, else the whole name
     Name,
+    ItemId,
+    Quantity,
+    RecipientNumber,
 };
 
 // The person's fields, grouped as a block is recognised: a recipient block exists when any
@@ -68,6 +71,8 @@ struct Sense {
     int part = 0;         // 1, 2, 3 for a numbered part; 0 for none
     bool english = false; // written in Latin letters only
     bool named = false;   // says "name": "Province Name" beside a "Province" that holds a code
+    bool mobile = false;  // a telephone heading that says 携帯 or mobile
+    int rank = 0;         // an item id: 3 the order's line, 2 the product, 1 a stock code
 };
 
 bool isBlankOrMark(char32_t c) {
@@ -308,6 +313,26 @@ Sense analyse(std::string_view text) {
                   "注文no", "受注no"}) ||
         (h.word("order") && h.anyWord({"id", "number", "no", "num"}) && !h.word("item")))
         return set(Field::OrderNumber);
+    // Which of an order's recipients: 送り先番号, 配送先ID.
+    if (s.role == Role::Recipient &&
+        (rest == "番号" || rest == "no" || rest == "id" || rest == "連番" || rest == "number"))
+        return set(Field::RecipientNumber);
+    // An item row's quantity and id, which the shop's upload of tracking numbers asks for.
+    if (!h.hasAny({"単価", "金額", "価格", "合計", "小計"}) &&
+        !h.anyWord({"price", "amount", "total", "tax", "weight"}) &&
+        (h.hasAny({"数量", "個数", "注文数", "購入数"}) || h.anyWord({"quantity", "qty"})))
+        return set(Field::Quantity);
+    const bool itemWord = h.hasAny({"商品", "品"}) || h.anyWord({"item", "product", "lineitem"});
+    if (h.hasAny({"明細id", "明細番号", "明細no"}) ||
+        (h.word("order") && h.word("item") && h.word("id")) ||
+        ((h.word("lineitem") || (h.word("line") && h.word("item"))) && h.word("id")))
+        return s.rank = 3, set(Field::ItemId);
+    if (h.hasAny({"商品id", "商品番号", "商品管理番号", "商品no"}) ||
+        (itemWord && h.anyWord({"id", "number", "no"})))
+        return s.rank = 2, set(Field::ItemId);
+    if (h.hasAny({"sku", "商品コード", "品番", "型番", "janコード"}) ||
+        h.anyWord({"sku", "asin"}) || (itemWord && h.word("code")))
+        return s.rank = 1, set(Field::ItemId);
     // Amounts, codes, dates, messages and the like hold nothing of the slip.
     if (h.hasAny({"メール",   "金額",       "価格",     "単価",     "税",         "数量",
                   "個数",     "料",         "手数料",   "決済",     "支払",       "ステータス",
@@ -338,8 +363,10 @@ Sense analyse(std::string_view text) {
         h.anyWord({"zip", "zipcode", "postal", "postcode", "postalcode"}))
         return set(Field::Zip);
     if (h.hasAny({"電話", "携帯", "でんわ"}) ||
-        h.anyWord({"tel", "phone", "telephone", "mobile", "cell"}))
+        h.anyWord({"tel", "phone", "telephone", "mobile", "cell"})) {
+        s.mobile = h.hasAny({"携帯", "モバイル"}) || h.anyWord({"mobile", "cell", "cellphone"});
         return set(Field::Tel);
+    }
     if (h.hasAny({"会社", "法人", "企業", "団体", "組織", "屋号", "社名", "部署", "所属"}) ||
         h.anyWord({"company", "organization", "organisation", "corporation", "department"}))
         return set(Field::Company);
@@ -409,6 +436,12 @@ Column kindOf(Field f, int part) {
     case Field::NameOrGiven:
     case Field::Name:
         return Column::Name;
+    case Field::ItemId:
+        return Column::ItemId;
+    case Field::Quantity:
+        return Column::Quantity;
+    case Field::RecipientNumber:
+        return Column::RecipientNumber;
     case Field::None:
         break;
     }
@@ -487,9 +520,32 @@ Assignment assign(const std::vector<std::string>& header) {
             s.field = Field::None;
     }
 
+    // Telephones: a mobile beside a plain number is the other number, and so is a second
+    // number unless both are numbered parts (電話番号1-3 of one number).
+    bool plainTel[3] = {};
+    int firstTelPart[3] = {-1, -1, -1};
+    for (const Sense& s : senses)
+        if (s.field == Field::Tel && !s.mobile)
+            plainTel[static_cast<int>(s.role)] = true;
+    // Of several item id columns the one naming the order's line is kept: the upload asks for it.
+    int bestItemRank = 0;
+    for (const Sense& s : senses)
+        if (s.field == Field::ItemId)
+            bestItemRank = std::max(bestItemRank, s.rank);
+
     std::array<bool, kColumnKinds> taken{};
     for (const Sense& s : senses) {
         Column c = kindOf(s.field, s.part);
+        if (s.field == Field::ItemId && s.rank < bestItemRank)
+            c = Column::Ignore;
+        if (s.field == Field::Tel) {
+            int& first = firstTelPart[static_cast<int>(s.role)];
+            if ((s.mobile && plainTel[static_cast<int>(s.role)]) ||
+                (first >= 0 && (first == 0 || s.part == 0)))
+                c = Column::TelOther;
+            else if (first < 0)
+                first = s.part;
+        }
         if (s.role == Role::Orderer)
             c = asOrderer(c);
         const auto k = static_cast<std::size_t>(c);
@@ -504,6 +560,26 @@ Assignment assign(const std::vector<std::string>& header) {
         out.mapping.push_back(c);
     }
     return out;
+}
+
+bool namesKnownFields(const std::vector<std::string>& cells) {
+    std::size_t known = 0;
+    for (const std::string& cell : cells) {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < cell.size();) {
+            const char32_t c = nextCodePoint(cell, i);
+            run = isAsciiDigit(c) || (c >= U'０' && c <= U'９') ? run + 1 : 0;
+            if (run >= 5)
+                return false;
+        }
+        if (analyse(cell).field != Field::None)
+            ++known;
+    }
+    return known >= 2;
+}
+
+Table readExport(std::string_view bytes) {
+    return readTable(bytes, namesKnownFields);
 }
 
 Mapping recognise(const std::vector<std::string>& header) {

@@ -52,6 +52,11 @@ constexpr std::array<Kind, kColumnKinds> kKinds = {{
     {Column::SenderFamilyName, "注文者 姓", "s_family"},
     {Column::SenderGivenName, "注文者 名", "s_given"},
     {Column::OrderNumber, "注文番号", "order"},
+    {Column::ItemId, "商品ID", "item"},
+    {Column::Quantity, "数量", "qty"},
+    {Column::RecipientNumber, "送り先番号", "dest"},
+    {Column::TelOther, "電話番号（携帯など）", "tel2"},
+    {Column::SenderTelOther, "注文者 電話番号（携帯など）", "s_tel2"},
 }};
 
 } // namespace
@@ -78,6 +83,8 @@ Column asOrderer(Column c) {
         return Column::SenderName;
     case Column::Tel:
         return Column::SenderTel;
+    case Column::TelOther:
+        return Column::SenderTelOther;
     case Column::FamilyName:
         return Column::SenderFamilyName;
     case Column::GivenName:
@@ -248,6 +255,7 @@ const std::vector<Column>& columnsInListOrder() {
     static const std::vector<Column> order = {
         C::Ignore,
         C::OrderNumber,
+        C::RecipientNumber,
         C::Zip,
         C::Prefecture,
         C::City,
@@ -260,7 +268,10 @@ const std::vector<Column>& columnsInListOrder() {
         C::GivenName,
         C::Name,
         C::Tel,
+        C::TelOther,
         C::Goods,
+        C::ItemId,
+        C::Quantity,
         C::DeliveryDate,
         C::TimeSlot,
         C::SenderZip,
@@ -275,6 +286,7 @@ const std::vector<Column>& columnsInListOrder() {
         C::SenderGivenName,
         C::SenderName,
         C::SenderTel,
+        C::SenderTelOther,
     };
     return order;
 }

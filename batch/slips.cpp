@@ -1,6 +1,7 @@
 #include "batch/slips.h"
 
 #include "cells.h"
+#include "goods.h"
 
 #include "platform/codepage.h"
 #include "slip/slip_types.h"
@@ -550,10 +551,45 @@ AddressLines joinAddress(const std::vector<std::string>& firstGroup,
     return out;
 }
 
-SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
-               bool ordererAsSender, const RowChoice& choice, const PostalSource& postal) {
+namespace {
+
+// A shipment of several item rows: its goods come from every item.
+struct ItemRows {
+    const Table& table;
+    const Shipment& shipment;
+};
+
+// The goods lines of a shipment's items, each item's name read as its row's goods cells; the
+// rows' characters Shift-JIS cannot hold are named with their line.
+std::vector<std::string> itemGoods(const ItemRows& items, const Mapping& mapping,
+                                   std::size_t goodsLines, std::vector<std::string>& problems) {
+    std::vector<goods::Item> list;
+    for (const ShipmentItem& item : items.shipment.items) {
+        RowReader reader(items.table.rows[item.row], mapping);
+        std::vector<std::string> parts;
+        for (const std::string& cell : reader.cells(Column::Goods, "品名"))
+            parts.push_back(joinWith(linesOf(cell), kFullSpace));
+        for (const std::string& why : reader.problems)
+            problems.push_back(std::to_string(item.line) + "行目の" + why);
+        list.push_back({joinWith(parts, kFullSpace), item.quantity});
+    }
+    std::vector<std::string> lines = goods::linesFor(list, goodsLines, kGoodsLineBytes);
+    // One item is never shortened: as on a slip of one row, what does not fit refuses it.
+    if (list.size() == 1 && lines.size() == goodsLines) {
+        const std::size_t whole = goods::linesFor(list, 100, kGoodsLineBytes).size();
+        if (whole > goodsLines)
+            problems.push_back("品名が入りきりません（" + std::to_string(whole) +
+                               " 行分、この送り状は " + std::to_string(goodsLines) + " 行まで）");
+    }
+    return lines;
+}
+
+SlipRow slipOf(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
+               bool ordererAsSender, const RowChoice& choice, const PostalSource& postal,
+               const ItemRows* items) {
     SlipRow out;
     out.line = record.line;
+    out.lines = {record.line};
     SlipEntry& e = out.entry;
     e = base;
     e.Edit_Zip.clear(), e.Edit_Add1.clear(), e.Edit_Add2.clear(), e.Edit_Custo1.clear();
@@ -585,13 +621,16 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
     const slip::SlipType* type = slip::findSlipType(base.ComboBox_SEL);
     const std::size_t goodsLines = type ? static_cast<std::size_t>(type->goodsLines) : 3;
     std::vector<std::string> goods;
-    for (const std::string& cell : row.cells(Column::Goods, "品名"))
-        for (const std::string& line : linesOf(cell))
-            for (std::string_view rest = line; !rest.empty();) {
-                const std::size_t cut = cp932::prefixBytes(rest, kGoodsLineBytes);
-                goods.emplace_back(rest.substr(0, cut));
-                rest.remove_prefix(cut);
-            }
+    if (items)
+        goods = itemGoods(*items, mapping, goodsLines, problems);
+    else
+        for (const std::string& cell : row.cells(Column::Goods, "品名"))
+            for (const std::string& line : linesOf(cell))
+                for (std::string_view rest = line; !rest.empty();) {
+                    const std::size_t cut = cp932::prefixBytes(rest, kGoodsLineBytes);
+                    goods.emplace_back(rest.substr(0, cut));
+                    rest.remove_prefix(cut);
+                }
     if (goods.size() > goodsLines)
         problems.push_back("品名が入りきりません（" + std::to_string(goods.size()) +
                            " 行分、この送り状は " + std::to_string(goodsLines) + " 行まで）");
@@ -653,6 +692,53 @@ SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEnt
 
     out.problems = std::move(problems);
     out.notes = std::move(row.notes);
+    return out;
+}
+
+} // namespace
+
+SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
+               bool ordererAsSender, const RowChoice& choice, const PostalSource& postal) {
+    return slipOf(record, mapping, base, ordererAsSender, choice, postal, nullptr);
+}
+
+SlipRow toSlip(const Table& table, const Shipment& shipment, const Mapping& mapping,
+               const slip::SlipEntry& base, bool ordererAsSender, const RowChoice& choice,
+               const PostalSource& postal) {
+    // The lead row's cells, with the delivery day or time slot that only another row of the
+    // parcel names taken from the first row that names it.
+    Record merged = table.rows.at(shipment.lead);
+    const auto blankCell = [](const std::string& c) {
+        return c.find_first_not_of(" \t\r\n") == std::string::npos;
+    };
+    for (const Column kind : {Column::DeliveryDate, Column::TimeSlot}) {
+        bool named = false;
+        for (std::size_t i = 0; i < mapping.size() && i < merged.cells.size(); ++i)
+            named = named || (mapping[i] == kind && !blankCell(merged.cells[i]));
+        if (named)
+            continue;
+        for (const std::size_t r : shipment.rows) {
+            const Record& other = table.rows[r];
+            bool has = false;
+            for (std::size_t i = 0; i < mapping.size() && i < other.cells.size(); ++i)
+                has = has || (mapping[i] == kind && !blankCell(other.cells[i]));
+            if (!has)
+                continue;
+            for (std::size_t i = 0; i < mapping.size() && i < other.cells.size(); ++i)
+                if (mapping[i] == kind)
+                    merged.cells[i] = other.cells[i];
+            break;
+        }
+    }
+    for (const std::size_t r : shipment.rows)
+        merged.unreadable = merged.unreadable || table.rows[r].unreadable;
+    const ItemRows items{table, shipment};
+    SlipRow out = slipOf(merged, mapping, base, ordererAsSender, choice, postal,
+                         shipment.rows.size() > 1 ? &items : nullptr);
+    out.lines = linesOf(table, shipment);
+    out.line = out.lines.front();
+    if (out.orderNumber.empty())
+        out.orderNumber = shipment.orderNumber;
     return out;
 }
 

@@ -4,6 +4,7 @@
 // (a spreadsheet's "Unicode text", with or without BOM), quoted
 // fields that hold delimiters, doubled quotes and line breaks, CR LF or LF line ends.
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,8 +41,11 @@ struct Record {
 struct Table {
     Encoding encoding = Encoding::Utf8;
     char delimiter = ',';
-    std::vector<std::string> header; // the first record that is not blank
-    std::vector<Record> rows;        // the records after it; blank ones are left out
+    std::vector<std::string> header; // the heading record: see readTable
+    std::size_t headerLine = 0;      // its line, from 1
+    // Records above the heading (a title line of a spreadsheet), not read as orders.
+    std::vector<Record> above;
+    std::vector<Record> rows; // the records after it; blank ones are left out
     // Lines that hold bytes the encoding cannot read (shown as U+FFFD), in file order.
     std::vector<std::size_t> unreadableLines;
 };
@@ -49,6 +53,10 @@ struct Table {
 // "3行目, 7行目 に UTF-8 として読めないバイトがあります（� で表示）" for the table's unreadable
 // lines, the first few named; empty when there are none.
 std::string unreadableNote(const Table& table);
+
+// "4行目を見出しとして読みました。1〜3行目（1行目「2026年12月出荷分」）は注文ではないので読み
+// 飛ばしました" when records stand above the heading; empty otherwise.
+std::string headingNote(const Table& table);
 
 // UTF-8 when the bytes are valid UTF-8 (a BOM says so outright); UTF-16 when a BOM says so, or
 // when NUL bytes (which no text of the other encodings holds) stand mostly on one side of the
@@ -61,13 +69,20 @@ Encoding detectEncoding(std::string_view bytes);
 // Tab when the first line holds more tabs than commas outside quotes, else comma.
 char detectDelimiter(std::string_view utf8);
 
-// The whole file as a table. A short record is padded with empty cells to the header's
+// Whether a record's cells are column headings.
+using HeadingTest = std::function<bool(const std::vector<std::string>& cells)>;
+// Records looked at for the heading: a title and a note above it, never a page of them.
+inline constexpr std::size_t kHeadingSearch = 20;
+
+// The whole file as a table. The heading is the first record that isHeading accepts, among the
+// first kHeadingSearch; without one (or without isHeading) the first record that is not blank.
+// A short record is padded with empty cells to the header's
 // width. Throws CsvError for a quote that is never closed (taking the rest of the file as
 // one field would swallow every later order without a word) and for a row or cell beyond
 // kMaxCells or kMaxCellBytes. After a UTF-8 BOM, bytes that are not UTF-8 become U+FFFD, and
 // so do unpaired surrogates of UTF-16. A record repeating the heading line (two exports
 // pasted together) is no order and is left out.
-Table readTable(std::string_view bytes);
+Table readTable(std::string_view bytes, const HeadingTest& isHeading = {});
 
 // The code point of UTF-8 text at pos, pos moved past it. A byte that starts no valid sequence
 // (an overlong form, a surrogate, a cut sequence) is read as U+FFFD and passed by itself.

@@ -1,6 +1,7 @@
 #pragma once
 // Which column of an order export holds which part of a slip, read from what each heading says:
 // whose it is, which field, which part.
+#include "batch/csv.h"
 #include "batch/mapping.h"
 
 #include <string>
@@ -26,6 +27,14 @@ struct Assignment {
 // and its part (1/2/3, 姓/名). Reading columns (フリガナ, カナ) are never a name. When both an
 // orderer and a recipient block exist the recipient's fills the slip.
 Assignment assign(const std::vector<std::string>& header);
+
+// Whether a record reads as column headings: two or more cells name fields of a slip or an
+// order, and none holds a number of five digits or more, as a postal code, a telephone or a
+// title's date does.
+bool namesKnownFields(const std::vector<std::string>& cells);
+// An export read with its heading found that way: a spreadsheet's title line and blank lines
+// above the headings are no orders.
+Table readExport(std::string_view bytes);
 Mapping recognise(const std::vector<std::string>& header);
 
 } // namespace batch

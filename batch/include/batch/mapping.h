@@ -45,8 +45,17 @@ enum class Column : std::uint8_t {
     SenderFamilyName,
     SenderGivenName,
     OrderNumber,
+    // What an item row of an order says of its item, kept for the shop's upload of tracking
+    // numbers: the item's id (order-item-id, 商品ID, SKU) and how many.
+    ItemId,
+    Quantity,
+    // Which of the order's recipients a row goes to (送り先番号), when an order has several.
+    RecipientNumber,
+    // The recipient's other telephone (携帯), which fills the slip when the first holds none.
+    TelOther,
+    SenderTelOther,
 };
-inline constexpr int kColumnKinds = static_cast<int>(Column::OrderNumber) + 1;
+inline constexpr int kColumnKinds = static_cast<int>(Column::SenderTelOther) + 1;
 
 // One entry per heading cell.
 using Mapping = std::vector<Column>;

@@ -4,6 +4,7 @@
 // malformed postal code. Nothing is ever cut to make a row fit.
 #include "batch/csv.h"
 #include "batch/mapping.h"
+#include "batch/shipments.h"
 #include "postal/postal.h"
 #include "slip/slip_entry.h"
 
@@ -51,7 +52,8 @@ struct RowChoice {
 };
 
 struct SlipRow {
-    std::size_t line = 0; // of the file
+    std::size_t line = 0;           // of the file: the first of the slip's rows
+    std::vector<std::size_t> lines; // every row of the slip's parcel, ascending
     slip::SlipEntry entry;
     std::vector<std::string> problems; // UTF-8, for the list; empty: printable
     // What was restored from a form a spreadsheet left (a postal code's or telephone's leading
@@ -82,5 +84,13 @@ using PostalSource = std::function<std::shared_ptr<const postal::Dictionary>()>;
 // is named in notes.
 SlipRow toSlip(const Record& record, const Mapping& mapping, const slip::SlipEntry& base,
                bool ordererAsSender, const RowChoice& choice = {}, const PostalSource& postal = {});
+
+// The slip of a parcel (batch/shipments.h): the recipient of its lead row, the delivery day and
+// time slot of the lead row or else of the first row that names them, and, for a parcel of
+// several rows, the goods of its items in order, an item a line, the rest summed up ("他2点")
+// where they do not all fit.
+SlipRow toSlip(const Table& table, const Shipment& shipment, const Mapping& mapping,
+               const slip::SlipEntry& base, bool ordererAsSender, const RowChoice& choice = {},
+               const PostalSource& postal = {});
 
 } // namespace batch

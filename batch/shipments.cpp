@@ -1,0 +1,241 @@
+#include "batch/shipments.h"
+
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <map>
+
+namespace batch {
+
+namespace {
+
+// A cell as compared between rows: blanks and hyphens out, full-width letters and digits
+// folded, Latin letters in lower case; of a postal code or telephone only the digits, so that
+// "100-0005" and "'1000005" name the same place.
+std::string comparable(std::string_view cell, bool digitsOnly) {
+    std::string out;
+    for (std::size_t i = 0; i < cell.size();) {
+        char32_t c = nextCodePoint(cell, i);
+        if (c >= 0xFF01 && c <= 0xFF5E)
+            c -= 0xFEE0;
+        if (c >= U'A' && c <= U'Z')
+            c += 0x20;
+        const bool digit = c >= U'0' && c <= U'9';
+        if (digitsOnly ? !digit
+                       : (c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == U'\u3000' ||
+                          c == U'-' || c == U'‐' || c == U'－' || c == U'−'))
+            continue;
+        cp932::appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string trimmedCell(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    std::string out(s.substr(first, last - first + 1));
+    // A spreadsheet's text mark on a number ('0001) is no part of it.
+    if (out.size() > 1 && out[0] == '\'')
+        out.erase(0, 1);
+    return out;
+}
+
+// What one row says of its order and recipient.
+struct RowKey {
+    std::string order;
+    std::string number;
+    // The recipient's cells by kind, comparable; empty kinds left out.
+    std::map<Column, std::string> recipient;
+
+    bool names() const { return !number.empty() || !recipient.empty(); }
+};
+
+RowKey keyOf(const Record& record, const Mapping& mapping) {
+    RowKey key;
+    for (std::size_t i = 0; i < mapping.size() && i < record.cells.size(); ++i) {
+        const Column c = mapping[i];
+        const std::string& cell = record.cells[i];
+        if (c == Column::OrderNumber && key.order.empty())
+            key.order = trimmedCell(cell);
+        else if (c == Column::RecipientNumber && key.number.empty())
+            key.number = trimmedCell(cell);
+        else if (isRecipientColumn(c)) {
+            const bool digits = c == Column::Zip || c == Column::Tel || c == Column::TelOther;
+            const std::string v = comparable(cell, digits);
+            if (!v.empty())
+                key.recipient[c] += v;
+        }
+    }
+    return key;
+}
+
+// No recipient field that both name differs.
+bool sameRecipient(const RowKey& a, const RowKey& b) {
+    if (!a.number.empty() && !b.number.empty())
+        return a.number == b.number;
+    for (const auto& [kind, value] : a.recipient)
+        if (const auto other = b.recipient.find(kind);
+            other != b.recipient.end() && other->second != value)
+            return false;
+    return true;
+}
+
+int quantityOf(std::string_view cell) {
+    const std::string t = comparable(cell, false);
+    int n = 0;
+    std::size_t digits = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9')
+            break;
+        if (++digits > 6)
+            return 1; // no item row ships a million pieces: it is no quantity
+        n = n * 10 + (c - '0');
+    }
+    return digits ? n : 1;
+}
+
+ShipmentItem itemOf(const Table& table, std::size_t row, const Mapping& mapping, bool& any) {
+    const Record& record = table.rows[row];
+    ShipmentItem item;
+    item.row = row;
+    item.line = record.line;
+    any = false;
+    for (std::size_t i = 0; i < mapping.size() && i < record.cells.size(); ++i) {
+        const std::string cell = trimmedCell(record.cells[i]);
+        if (cell.empty())
+            continue;
+        switch (mapping[i]) {
+        case Column::Goods: {
+            std::string oneLine = cell;
+            std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+            item.name += (item.name.empty() ? "" : " ") + oneLine;
+            any = true;
+            break;
+        }
+        case Column::ItemId:
+            if (item.itemId.empty())
+                item.itemId = cell, any = true;
+            break;
+        case Column::Quantity:
+            item.quantity = quantityOf(cell);
+            any = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return item;
+}
+
+} // namespace
+
+std::vector<Shipment> groupShipments(const Table& table, const Mapping& mapping) {
+    struct Group {
+        Shipment shipment;
+        RowKey key; // the recipient as its rows name it, merged
+    };
+    std::vector<Group> groups;
+    std::map<std::string, std::vector<std::size_t>> byOrder; // order number -> groups
+    std::vector<std::pair<std::size_t, std::string>> followUps;
+    const auto start = [&](std::size_t row, RowKey key) {
+        Group g;
+        g.shipment.orderNumber = key.order;
+        g.shipment.recipientNumber = key.number;
+        g.shipment.rows.push_back(row);
+        if (!key.order.empty())
+            byOrder[key.order].push_back(groups.size());
+        g.key = std::move(key);
+        groups.push_back(std::move(g));
+    };
+
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        RowKey key = keyOf(table.rows[r], mapping);
+        if (key.order.empty()) {
+            start(r, std::move(key));
+            continue;
+        }
+        if (!key.names()) {
+            followUps.emplace_back(r, key.order);
+            continue;
+        }
+        Group* found = nullptr;
+        for (const std::size_t g : byOrder[key.order])
+            if (sameRecipient(groups[g].key, key)) {
+                found = &groups[g];
+                break;
+            }
+        if (!found) {
+            start(r, std::move(key));
+            continue;
+        }
+        found->shipment.rows.push_back(r);
+        if (found->key.number.empty())
+            found->key.number = key.number;
+        for (auto& [kind, value] : key.recipient)
+            found->key.recipient.emplace(kind, std::move(value));
+    }
+    // A row without recipient cells goes with the shipment of its order before it, else the
+    // first after it; an order none of whose rows names a recipient is one shipment still.
+    for (const auto& [r, order] : followUps) {
+        const std::vector<std::size_t>& of = byOrder[order];
+        std::size_t chosen = of.empty() ? groups.size() : of.front();
+        for (const std::size_t g : of)
+            if (groups[g].shipment.rows.front() < r)
+                chosen = g;
+        if (chosen == groups.size()) {
+            RowKey key;
+            key.order = order;
+            start(r, std::move(key));
+        } else {
+            groups[chosen].shipment.rows.push_back(r);
+        }
+    }
+
+    std::vector<Shipment> out;
+    out.reserve(groups.size());
+    for (Group& g : groups) {
+        Shipment& s = g.shipment;
+        std::sort(s.rows.begin(), s.rows.end());
+        s.lead = s.rows.front();
+        for (const std::size_t r : s.rows)
+            if (!keyOf(table.rows[r], mapping).recipient.empty()) {
+                s.lead = r;
+                break;
+            }
+        for (const std::size_t r : s.rows) {
+            bool any = false;
+            ShipmentItem item = itemOf(table, r, mapping, any);
+            if (any)
+                s.items.push_back(std::move(item));
+        }
+        out.push_back(std::move(s));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Shipment& a, const Shipment& b) { return a.rows.front() < b.rows.front(); });
+    return out;
+}
+
+std::vector<std::size_t> linesOf(const Table& table, const Shipment& shipment) {
+    std::vector<std::size_t> lines;
+    for (const std::size_t r : shipment.rows)
+        lines.push_back(table.rows[r].line);
+    return lines;
+}
+
+std::string describeLines(const std::vector<std::size_t>& lines) {
+    if (lines.empty())
+        return {};
+    bool consecutive = true;
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        consecutive = consecutive && lines[k] == lines[k - 1] + 1;
+    if (lines.size() > 2 && consecutive)
+        return std::to_string(lines.front()) + "〜" + std::to_string(lines.back()) + "行目";
+    std::string out;
+    for (const std::size_t l : lines)
+        out += (out.empty() ? "" : ", ") + std::to_string(l);
+    return out + "行目";
+}
+
+} // namespace batch
