@@ -197,8 +197,7 @@ void TForm_CsvImport::guard(const std::function<void()>& reaction) {
 }
 
 void TForm_CsvImport::Button_OpenClick() {
-    const QString settings = m_folder + QStringLiteral("/mivo_DUZIDOR.ini");
-    const QString start = mivo::startFolder(settings, mivo::FolderUse::CsvImport);
+    const QString start = mivo::startFolder(m_folder, mivo::FolderUse::CsvImport);
     const QString path = fileChooser()
                              ? fileChooser()(start)
                              : QFileDialog::getOpenFileName(
@@ -206,7 +205,7 @@ void TForm_CsvImport::Button_OpenClick() {
                                    QStringLiteral("CSV / TSV (*.csv *.tsv *.txt);;すべて (*)"));
     if (path.isEmpty())
         return;
-    mivo::rememberFolder(settings, mivo::FolderUse::CsvImport, path);
+    mivo::rememberFolder(m_folder, mivo::FolderUse::CsvImport, path);
     openFile(path);
 }
 

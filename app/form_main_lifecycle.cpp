@@ -49,7 +49,8 @@ QString& filesFolder() {
 // The files this program writes into its folder, whose interrupted saves may leave temporaries.
 std::vector<std::string> ownFileNames() {
     std::vector<std::string> names = {"mivo_DUZIDOR.ini", std::string(mivo::kRegistrationFileName),
-                                      std::string(batch::MappingMemory::kFileName)};
+                                      std::string(batch::MappingMemory::kFileName),
+                                      mivo::kFoldersFileName};
     for (int tab = 0; tab < senders::kTabCount; ++tab)
         names.push_back(senders::fileName(tab));
     return names;
@@ -76,11 +77,11 @@ QString TForm_Main::settingsPath() const {
 }
 
 void TForm_Main::rememberSaveFolders() {
-    const QString settings = settingsPath();
+    const QString folder = Label_CurrentDir;
     mvprn::PdfDestinationPlatform::setFolderMemory(
-        {[settings] { return mivo::startFolder(settings, mivo::FolderUse::PdfSave); },
-         [settings](const QString& saved) {
-             mivo::rememberFolder(settings, mivo::FolderUse::PdfSave, saved);
+        {[folder] { return mivo::startFolder(folder, mivo::FolderUse::PdfSave); },
+         [folder](const QString& saved) {
+             mivo::rememberFolder(folder, mivo::FolderUse::PdfSave, saved);
          }});
 }
 

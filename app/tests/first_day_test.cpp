@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QUrl>
 
 using namespace mvprn;
 
@@ -74,37 +75,53 @@ private slots:
         QVERIFY2(!menuTexts.contains(QStringLiteral("Paste")), qPrintable(menuTexts));
     }
 
+    // The folders live in a file of their own. One an earlier version kept in the slip's
+    // settings file is still found, and carried over the first time a folder is remembered;
+    // the settings file itself is never touched.
     void fileDialogsOpenWhereTheUserLastWorked() {
         QTemporaryDir dir;
         const QString settings = dir.filePath(QStringLiteral("mivo_DUZIDOR.ini"));
-        const QByteArray slip("[mv_DUZIDORprn]\r\nE_ZIP=123-4567\r\n");
+        const QString earlier = dir.filePath(QStringLiteral("earlier"));
+        QVERIFY(QDir().mkpath(earlier));
+        const QByteArray slip =
+            "[mv_DUZIDORprn]\r\nE_ZIP=123-4567\r\n[mivo_Folders]\r\nCsvImport=" +
+            QUrl::toPercentEncoding(earlier, "/") + "\r\n";
         QFile f(settings);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(slip);
         f.close();
 
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::CsvImport), earlier);
         // Nothing remembered: the documents folder, never the program's own folder.
-        for (auto use : {mivo::FolderUse::CsvImport, mivo::FolderUse::PdfSave})
-            QCOMPARE(mivo::startFolder(settings, use), documents());
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::PdfSave), documents());
 
         // A folder whose name Shift-JIS cannot hold is kept all the same, for its use only.
-        const QString orders = dir.filePath(QStringLiteral("注文 한글 ①"));
+        const QString saved = dir.filePath(QStringLiteral("送り状 한글 ①"));
+        QVERIFY(QDir().mkpath(saved));
+        mivo::rememberFolder(dir.path(), mivo::FolderUse::PdfSave,
+                             saved + QStringLiteral("/slip.pdf"));
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::PdfSave), saved);
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::CsvImport), earlier);
+        QCOMPARE(readAll(settings), slip);
+        QVERIFY(QFileInfo::exists(dir.filePath(QString::fromLatin1(mivo::kFoldersFileName))));
+
+        const QString orders = dir.filePath(QStringLiteral("orders"));
         QVERIFY(QDir().mkpath(orders));
-        mivo::rememberFolder(settings, mivo::FolderUse::CsvImport,
+        mivo::rememberFolder(dir.path(), mivo::FolderUse::CsvImport,
                              orders + QStringLiteral("/today.csv"));
-        QCOMPARE(mivo::startFolder(settings, mivo::FolderUse::CsvImport), orders);
-        QCOMPARE(mivo::startFolder(settings, mivo::FolderUse::PdfSave), documents());
-        // The slip's keys stay as they were, byte for byte.
-        QVERIFY(readAll(settings).startsWith(slip));
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::CsvImport), orders);
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::PdfSave), saved);
+        QCOMPARE(readAll(settings), slip);
 
         // A folder that has gone since: the documents folder again.
         QVERIFY(QDir(orders).removeRecursively());
-        QCOMPARE(mivo::startFolder(settings, mivo::FolderUse::CsvImport), documents());
+        QCOMPARE(mivo::startFolder(dir.path(), mivo::FolderUse::CsvImport), documents());
     }
 
     void pdfSaveProposesTheFolderLastSavedIn() {
         nextPrinterPlatform() = std::make_unique<PdfDestinationPlatform>(nullptr);
-        StartedWindow run;
+        const QByteArray slip("[mv_DUZIDORprn]\r\nE_CUS=x\r\n");
+        StartedWindow run({{QStringLiteral("mivo_DUZIDOR.ini"), slip}});
         TForm_Main* w = run.w.get();
         QStringList proposed;
         const QString saveIn = run.dir.filePath(QStringLiteral("送り状"));
@@ -123,6 +140,8 @@ private slots:
         QCOMPARE(QFileInfo(proposed[0]).absolutePath(), documents());
         QVERIFY(QFileInfo(proposed[0]).fileName().startsWith(QStringLiteral("mivo_DUZIDOR_")));
         QCOMPARE(QFileInfo(proposed[1]).absolutePath(), saveIn);
+        // Read at start and written at the end only.
+        QCOMPARE(readAll(run.dir.filePath(QStringLiteral("mivo_DUZIDOR.ini"))), slip);
     }
 
     void previewGoesBesideTheWindow_data() {
