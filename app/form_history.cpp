@@ -1,6 +1,7 @@
 #include "app/form_history.h"
 
 #include "app/sjis_text.h"
+#include "history/scan_order.h"
 #include "history/tracking.h"
 #include "platform/atomic_file.h"
 #include "widgets/message_box.h"
@@ -124,6 +125,7 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     Edit_Tracking->setPlaceholderText(QStringLiteral("お問い合わせ番号 (入力かバーコード)"));
     Button_Tracking = button(this, QStringLiteral("Button_Tracking"), QStringLiteral("番号を登録"));
     Button_Delete = button(this, QStringLiteral("Button_Delete"), QStringLiteral("削除"));
+    Label_Next = named(new QLabel(this), "Label_Next");
     ComboBox_Encoding = named(new QComboBox(this), "ComboBox_Encoding");
     ComboBox_Encoding->addItems({QStringLiteral("UTF-8 (BOM付き)"), QStringLiteral("Shift-JIS")});
     Button_Export =
@@ -146,6 +148,7 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     layout->addLayout(top);
     layout->addWidget(Table_Slips, 1);
     layout->addLayout(actionsRow);
+    layout->addWidget(Label_Next);
     layout->addLayout(bottom);
 
     const auto reRun = [this] { guard([this] { refresh(); }); };
@@ -183,7 +186,11 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     connect(Table_Slips, &QTableWidget::currentCellChanged, this, [this] {
         const history::SlipRecord* r = current();
         Edit_Tracking->setText(r ? u8(history::formatTracking(r->tracking)) : QString());
+        showNext();
     });
+    // A heading sorts the list; scanning keeps to the print order whatever the sort.
+    Table_Slips->setSortingEnabled(true);
+    Table_Slips->sortByColumn(0, Qt::DescendingOrder);
 
     refresh();
 }
@@ -213,12 +220,61 @@ history::Query TForm_History::query() const {
 }
 
 void TForm_History::refresh() {
-    const int keepRow = Table_Slips->currentRow();
+    const history::SlipRecord* was = current();
+    const std::int64_t keepId = was ? was->id : 0;
     m_shown.clear();
     Table_Slips->setRowCount(0);
     append(m_store.list(query()));
-    if (keepRow >= 0 && keepRow < Table_Slips->rowCount())
-        Table_Slips->setCurrentCell(keepRow, 0);
+    std::optional<std::size_t> select;
+    for (std::size_t i = 0; i < m_shown.size() && keepId != 0; ++i)
+        if (m_shown[i].id == keepId)
+            select = i;
+    if (!select)
+        select = history::firstToScan(m_shown);
+    setCurrentIndex(select);
+    if (!select)
+        showNext();
+}
+
+int TForm_History::rowOf(std::size_t index) const {
+    for (int row = 0; row < Table_Slips->rowCount(); ++row)
+        if (const QTableWidgetItem* item = Table_Slips->item(row, 0);
+            item && item->data(Qt::UserRole).toULongLong() == index)
+            return row;
+    return -1;
+}
+
+void TForm_History::setCurrentIndex(std::optional<std::size_t> index) {
+    const int row = index ? rowOf(*index) : -1;
+    if (row >= 0) {
+        Table_Slips->setCurrentCell(row, 0);
+        Table_Slips->scrollToItem(Table_Slips->item(row, 0));
+    } else {
+        Table_Slips->setCurrentCell(-1, -1);
+    }
+}
+
+void TForm_History::showNext() {
+    const history::SlipRecord* r = current();
+    if (!r) {
+        Label_Next->setText(m_scannedToEnd
+                                ? QStringLiteral("印刷した順の最後の送り状まで番号を登録しました")
+                                : QString());
+        return;
+    }
+    m_scannedToEnd = false;
+    const auto index = static_cast<std::size_t>(r - m_shown.data());
+    const history::JobPage page = history::pageInJob(m_shown, index);
+    QString text =
+        QStringLiteral("次の番号の送り状: %1 様（%2 印刷の %3/%4 枚目%5）")
+            .arg(fromSjis(r->slip.Edit_Custo1), u8(history::localDateTime(r->printedAt)))
+            .arg(page.page)
+            .arg(page.pages)
+            .arg(r->orderNumber.empty() ? QString()
+                                        : QStringLiteral("・注文 ") + u8(r->orderNumber));
+    if (!r->tracking.empty())
+        text += QStringLiteral("　登録済みの番号を置き換えます");
+    Label_Next->setText(text);
 }
 
 void TForm_History::Button_MoreClick() {
@@ -232,17 +288,23 @@ void TForm_History::append(std::vector<history::SlipRecord> more) {
     if (m_more)
         more.resize(kPage);
     int row = Table_Slips->rowCount();
+    // Rows are filled unsorted: a sorted table would move a row between its cells.
+    Table_Slips->setSortingEnabled(false);
     Table_Slips->setRowCount(row + static_cast<int>(more.size()));
     Table_Slips->setUpdatesEnabled(false);
     for (history::SlipRecord& r : more) {
         const slip::SlipEntry& s = r.slip;
-        setRow(Table_Slips, row++,
+        setRow(Table_Slips, row,
                {u8(history::localDateTime(r.printedAt)), fromSjis(s.Edit_Custo1),
                 fromSjis(s.Edit_Zip), address(s), fromSjis(s.Edit_tel), u8(r.orderNumber),
                 u8(history::formatTracking(r.tracking)), u8(r.printer), sourceText(r), u8(r.note),
                 u8(r.desk)});
+        // Each line knows its record whatever the order the lines are sorted in.
+        Table_Slips->item(row++, 0)->setData(Qt::UserRole,
+                                             QVariant::fromValue<qulonglong>(m_shown.size()));
         m_shown.push_back(std::move(r));
     }
+    Table_Slips->setSortingEnabled(true);
     Table_Slips->setUpdatesEnabled(true);
     Button_More->setEnabled(m_more);
     Label_Count->setText(QStringLiteral("%1%2 件")
@@ -252,9 +314,11 @@ void TForm_History::append(std::vector<history::SlipRecord> more) {
 
 const history::SlipRecord* TForm_History::current() const {
     const int row = Table_Slips->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_shown.size()))
+    const QTableWidgetItem* item = row >= 0 ? Table_Slips->item(row, 0) : nullptr;
+    if (!item)
         return nullptr;
-    return &m_shown[static_cast<std::size_t>(row)];
+    const auto index = static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong());
+    return index < m_shown.size() ? &m_shown[index] : nullptr;
 }
 
 void TForm_History::Button_TrackingClick() {
@@ -275,12 +339,15 @@ void TForm_History::Button_TrackingClick() {
         }
     }
     m_store.setTracking(r->id, digits);
-    const int row = Table_Slips->currentRow();
-    m_shown[static_cast<std::size_t>(row)].tracking = digits;
-    Table_Slips->item(row, 6)->setText(u8(history::formatTracking(digits)));
-    // Scanning a pile of slips: on to the next line, ready for the next number.
-    if (row + 1 < Table_Slips->rowCount())
-        Table_Slips->setCurrentCell(row + 1, 0);
+    const auto index = static_cast<std::size_t>(r - m_shown.data());
+    m_shown[index].tracking = digits;
+    Table_Slips->item(rowOf(index), kTrackingColumn)->setText(u8(history::formatTracking(digits)));
+    // Scanning a stack of slips: on to the slip printed next, ready for its number. After the
+    // last one nothing is chosen, so that one scan too many overwrites nothing.
+    const std::optional<std::size_t> next = history::nextToScan(m_shown, index);
+    m_scannedToEnd = !next;
+    setCurrentIndex(next);
+    showNext();
     Edit_Tracking->setFocus();
     Edit_Tracking->selectAll();
 }

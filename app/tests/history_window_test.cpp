@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include <map>
+
 using mivo::MessageBox;
 
 namespace {
@@ -239,7 +241,7 @@ private slots:
         s.fillRecipient(QStringLiteral("佐藤 花子"), QStringLiteral("530-0001"));
         s.pressF11();
         auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
-        h->Table_Slips->setCurrentCell(0, 0);
+        h->Table_Slips->setCurrentCell(1, 0); // 山田, printed first
 
         // A wrong check digit is refused with a message and nothing is stored.
         MessageBox::clearScript();
@@ -249,18 +251,26 @@ private slots:
         QVERIFY(s.questions()[0].contains(QStringLiteral("チェック数字")));
         QVERIFY(s.store()->withTracking({}).empty());
 
-        // A scanner types the digits and Enter: stored, and on to the next line.
+        // A scanner types the digits and Enter: stored, and on to the slip printed next.
         h->Edit_Tracking->clear();
-        QTest::keyClicks(h->Edit_Tracking, QStringLiteral("123456789013"));
-        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
-        QCOMPARE(h->Table_Slips->currentRow(), 1);
         QTest::keyClicks(h->Edit_Tracking, QStringLiteral("1234-5678-903"));
+        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        QCOMPARE(h->Table_Slips->currentRow(), 0);
+        QTest::keyClicks(h->Edit_Tracking, QStringLiteral("123456789013"));
         QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
         const auto tracked = s.store()->withTracking({});
         QCOMPARE(int(tracked.size()), 2);
         QCOMPARE(mivo::fromSjis(tracked[1].slip.Edit_Custo1), QStringLiteral("佐藤 花子"));
         QCOMPARE(tracked[1].tracking, std::string("123456789013"));
         QCOMPARE(tracked[0].tracking, std::string("12345678903"));
+        // One scan past the last slip printed overwrites nothing.
+        QCOMPARE(h->Table_Slips->currentRow(), -1);
+        QVERIFY(h->Label_Next->text().contains(QStringLiteral("最後の送り状")));
+        MessageBox::clearScript();
+        QTest::keyClicks(h->Edit_Tracking, QStringLiteral("23456789016"));
+        QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        QCOMPARE(s.questions(), QStringList{QStringLiteral("送り状を選んでください")});
+        QCOMPARE(s.store()->withTracking({})[1].tracking, std::string("123456789013"));
 
         // Searching finds it by the number; deleting asks first.
         h->Edit_Search->setText(QStringLiteral("9013"));
@@ -271,6 +281,49 @@ private slots:
         h->Button_DeleteClick();
         QCOMPARE(h->Table_Slips->rowCount(), 0);
         QCOMPARE(s.store()->count(), 1);
+    }
+
+    void scanningAJobsSlipsInPageOrderGivesEachOrderItsNumber() {
+        HistoryWindow s;
+        const QString csv = s.dir.filePath(QStringLiteral("orders.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "\xEF\xBB\xBF注文番号,お届け先郵便番号,お届け先住所,お届け先氏名,お届け先電話番号\r\n"
+            "B1,1000005,東京都千代田区丸の内1-1,山田太郎,03-1234-5678\r\n"
+            "B2,5300001,大阪府大阪市北区梅田3-1-1,鈴木一郎,06-3333-4444\r\n"
+            "B3,0600001,北海道札幌市中央区北一条西2,佐藤花子,011-222-3333\r\n");
+        f.close();
+        TForm_CsvImport::setFileChooser([&](const QString&) { return csv; });
+        QTest::mouseClick(s.w->SpeedButton_F5, Qt::LeftButton);
+        TForm_CsvImport::setFileChooser(nullptr);
+        auto* d = s.w->findChild<TForm_CsvImport*>();
+        QVERIFY(d);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(s.store()->list({}).size()), 3);
+        d->close();
+
+        auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
+        QVERIFY(h);
+        // Sorted by name, the lines are in neither the print order nor its reverse.
+        h->Table_Slips->sortByColumn(1, Qt::AscendingOrder);
+        // The guidance names the job's first page before the first scan.
+        QVERIFY2(h->Label_Next->text().contains(QStringLiteral("山田太郎")) &&
+                     h->Label_Next->text().contains(QStringLiteral("1/3")),
+                 qPrintable(h->Label_Next->text()));
+        const char* numbers[] = {"12345678903", "23456789016", "34567890125"};
+        for (const char* n : numbers) {
+            QTest::keyClicks(h->Edit_Tracking, QString::fromLatin1(n));
+            QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        }
+        std::map<std::string, std::string> byOrder;
+        for (const history::SlipRecord& r : s.store()->list({}))
+            byOrder[r.orderNumber] = r.tracking;
+        QCOMPARE(byOrder["B1"], std::string(numbers[0]));
+        QCOMPARE(byOrder["B2"], std::string(numbers[1]));
+        QCOMPARE(byOrder["B3"], std::string(numbers[2]));
     }
 
     void addressBookFillsTheRecipient() {

@@ -1,13 +1,15 @@
 #pragma once
 // F6 "履歴": the slips printed, newest first, searched by any text and a date range; a slip
 // goes back into the window, is printed again, gets its tracking number or is deleted; the
-// tracking numbers of the range are written as a CSV for the shop.
+// tracking numbers of the range are written as a CSV for the shop. Numbers scanned one after
+// another go to the slips in the order they were printed, whatever the list's sort.
 // F7 "住所録": the distinct recipients of the history; a chosen one fills the recipient.
 #include "history/store.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -42,6 +44,7 @@ public:
     QLineEdit* Edit_Tracking;
     QPushButton* Button_Tracking;
     QPushButton* Button_Delete;
+    QLabel* Label_Next; // which slip the next number scanned goes to
     QComboBox* ComboBox_Encoding;
     QPushButton* Button_Export;
     QPushButton* Button_Close;
@@ -57,18 +60,24 @@ public:
     const history::SlipRecord* current() const;
 
     static constexpr int kPage = 200;
+    static constexpr int kTrackingColumn = 6;
     // Tests replace the save dialog (nullptr restores it).
     static void setFileChooser(std::function<QString(const QString& suggested)> chooser);
 
 private:
     history::Query query() const;
     void append(std::vector<history::SlipRecord> more);
+    // The table's line of m_shown[index], -1 when none.
+    int rowOf(std::size_t index) const;
+    void setCurrentIndex(std::optional<std::size_t> index);
+    void showNext();
     void guard(const std::function<void()>& reaction);
 
     history::HistoryStore& m_store;
     Actions m_actions;
     std::vector<history::SlipRecord> m_shown;
     bool m_more = false;
+    bool m_scannedToEnd = false;
 };
 
 class TForm_AddressBook : public QDialog {
