@@ -17,11 +17,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -97,6 +100,58 @@ QToolButton* imageButton(QWidget* parent, const char* name, QStyle::StandardPixm
     return b;
 }
 
+// A function key's caption is drawn smaller when it is wider than the 55-pixel key, so that a
+// caption of five characters ("プレビュー", "次の送り状") stays whole.
+class FunctionKey : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const int room = width() - 6;
+        QFont f = font();
+        if (QFontMetrics(f).horizontalAdvance(opt.text) <= room) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(opt.text) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        QStylePainter p(this);
+        p.setFont(f);
+        opt.fontMetrics = QFontMetrics(f);
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+};
+
+// The guidance line: a text wider than the line is drawn smaller, and on two lines when even
+// the smallest size does not hold it, so that no part of a message is cut off.
+class GuidanceLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect room = contentsRect().adjusted(indent(), 0, -indent(), 0);
+        QFont f = font();
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        while (f.pixelSize() > 11 && QFontMetrics(f).horizontalAdvance(text()) > room.width())
+            f.setPixelSize(f.pixelSize() - 1);
+        int flags = Qt::AlignLeft | Qt::AlignVCenter;
+        if (QFontMetrics(f).horizontalAdvance(text()) > room.width())
+            flags |= Qt::TextWordWrap;
+        QPainter p(this);
+        drawFrame(&p);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(room, flags, text());
+    }
+};
+
 void navyCaption(QPushButton* b) {
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, kNavy);
@@ -120,6 +175,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent) {
     buildSenderPanel();
     buildLowerPanel();
     buildBottom();
+    buildNextButtons();
     wireFields();
     wireChoices();
     buildFocusOrder();
@@ -404,7 +460,7 @@ void TForm_Main::buildTimeGroups() {
 }
 
 void TForm_Main::buildBottom() {
-    Panel_HelpMess = named(new QLabel(this), "Panel_HelpMess");
+    Panel_HelpMess = named(new GuidanceLine(this), "Panel_HelpMess");
     Panel_HelpMess->setGeometry(0, 575, 681, 30);
     Panel_HelpMess->setFrameShape(QFrame::Box);
     Panel_HelpMess->setFrameShadow(QFrame::Plain);
@@ -420,7 +476,7 @@ void TForm_Main::buildBottom() {
     static constexpr std::array<int, 12> xs = {0,   55,  110, 165, 230, 285,
                                                340, 395, 460, 515, 570, 625};
     for (int i = 0; i < 12; ++i) {
-        auto* b = new QPushButton(QStringLiteral("F%1").arg(i + 1), Panel_Fnc);
+        auto* b = new FunctionKey(QStringLiteral("F%1").arg(i + 1), Panel_Fnc);
         b->setObjectName(QStringLiteral("SpeedButton_F%1").arg(i + 1));
         b->setGeometry(xs[i], 1, 55, 26);
         b->setFocusPolicy(Qt::NoFocus);

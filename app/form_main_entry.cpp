@@ -39,6 +39,7 @@ constexpr int kF5 = 116;
 constexpr int kF6 = 117;
 constexpr int kF7 = 118;
 constexpr int kF9 = 120;
+constexpr int kF10 = 121;
 constexpr int kF11 = 122;
 
 int virtualKey(const QKeyEvent* e) {
@@ -62,6 +63,8 @@ int virtualKey(const QKeyEvent* e) {
         return kF7;
     case Qt::Key_F9:
         return kF9;
+    case Qt::Key_F10:
+        return kF10;
     case Qt::Key_F11:
         return kF11;
     default:
@@ -367,6 +370,9 @@ bool TForm_Main::FormKeyDown(int key) {
         return true;
     case kF9:
         SpeedButton_F9Click();
+        return true;
+    case kF10:
+        SpeedButton_F10Click();
         return true;
     case kF3:
     case kF4:

@@ -185,6 +185,8 @@ void TForm_Main::FormShow() {
     SpeedButton_F7->setEnabled(true);
     SpeedButton_F9->setText(QStringLiteral("プレビュー"));
     SpeedButton_F9->setEnabled(true);
+    SpeedButton_F10->setText(QStringLiteral("次の送り状"));
+    SpeedButton_F10->setEnabled(true);
     startHistorySending();
     showPostalKeys();
     if (m_printerSetupPending)

@@ -12,8 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 void TForm_Main::buildSmartTransferButton() {
     BitBtn_Smart = new QToolButton(Panel3);
@@ -57,7 +60,7 @@ void TForm_Main::BitBtn_SmartClick() {
     Edit_tel->setText(mivo::fromSjis(f.tel));
     SpeedButton_ZIP2Click();
     SpeedButton_TEL2Click();
-    const QString slotNote = applyDeliveryWish(reading);
+    const QString orderNote = applyDeliveryWish(reading);
     Edit_Zip->setFocus(Qt::OtherFocusReason);
     Edit_Warning();
     const QString postalProblem = markPostalAgreement();
@@ -66,41 +69,68 @@ void TForm_Main::BitBtn_SmartClick() {
     if (!postalProblem.isEmpty())
         guidance =
             postalProblem + (guidance.isEmpty() ? QString() : QStringLiteral("　") + guidance);
-    if (!slotNote.isEmpty())
-        guidance += QStringLiteral("　") + slotNote;
+    if (!orderNote.isEmpty())
+        guidance += QStringLiteral("　") + orderNote;
     if (!pasted.leftOut.empty())
         guidance += QStringLiteral("　") + mivo::leftOutGuidance(pasted.leftOut);
     Panel_HelpMess->setText(guidance);
 }
 
-// The delivery date, the time slot when the slip type's set offers it, and labelled goods;
-// what the text does not name stays as it was. Returns the note for a slot the set lacks.
+// The order's own fields follow the text: what it names is filled in, what it does not name is
+// emptied, so that the next parcel never goes out with the last order's day, slot or notice.
+// Goods it names replace the three lines; goods it does not name stay, and the guidance says
+// so. Returns the notes for the guidance.
 QString TForm_Main::applyDeliveryWish(const transfer::OrderReading& reading) {
+    using Notice = transfer::DeliveryWish::Notice;
     const transfer::DeliveryWish& w = reading.wish;
+    QStringList notes;
+    QStringList emptied;
     if (w.month != 0) {
         Edit_de_date1->setText(QString::number(w.month));
         Edit_de_date2->setText(QString::number(w.day));
+    } else if (!Edit_de_date1->text().isEmpty() || !Edit_de_date2->text().isEmpty()) {
+        Edit_de_date1->clear();
+        Edit_de_date2->clear();
+        emptied << QStringLiteral("配達希望日");
     }
-    QLineEdit* const goods[] = {Edit_G1, Edit_G2, Edit_G3};
-    for (std::size_t i = 0; i < reading.goods.size() && i < std::size(goods); ++i)
-        goods[i]->setText(mivo::fromSjis(reading.goods[i]));
-    if (w.slotFrom == 0)
-        return {};
+
     const bool seven = !GroupBox_Time7->isHidden();
-    QCheckBox* const six[] = {CheckBox_t1, CheckBox_t2, CheckBox_t3,
-                              CheckBox_t4, CheckBox_t5, CheckBox_t6};
-    QCheckBox* const sevenSet[] = {CheckBox_t71, CheckBox_t72, CheckBox_t73, CheckBox_t74,
-                                   CheckBox_t75, CheckBox_t76, CheckBox_t77};
+    const std::vector<QCheckBox*>& shown = seven ? m_time7 : m_time6;
     const int slot = transfer::TimeSlotIndex(w, seven);
-    if (slot < 0)
-        return QStringLiteral("ご希望時間帯「%1」はこの送り状にありません")
-            .arg(mivo::fromSjis(transfer::TimeSlotText(w)));
-    // one box of the set, as a click would leave it
-    if (seven)
-        for (int i = 0; i < 7; ++i)
-            sevenSet[i]->setChecked(i == slot);
-    else
-        for (int i = 0; i < 6; ++i)
-            six[i]->setChecked(i == slot);
-    return {};
+    const auto ticked = [](const std::vector<QCheckBox*>& set) {
+        return std::any_of(set.begin(), set.end(),
+                           [](const QCheckBox* c) { return c->isChecked(); });
+    };
+    if (w.slotFrom == 0 && (ticked(m_time6) || ticked(m_time7)))
+        emptied << QStringLiteral("時間帯");
+    else if (w.slotFrom != 0 && slot < 0)
+        notes << QStringLiteral("ご希望時間帯「%1」はこの送り状にありません")
+                     .arg(mivo::fromSjis(transfer::TimeSlotText(w)));
+    // one box of the set in force, as a click would leave it; none of the other set
+    for (const auto* set : {&m_time6, &m_time7})
+        for (std::size_t i = 0; i < set->size(); ++i)
+            (*set)[i]->setChecked(set == &shown && static_cast<int>(i) == slot);
+
+    if (w.notice == Notice::NotNamed) {
+        if (ticked(m_notice))
+            emptied << QStringLiteral("お届け通知");
+        CheckBox_n1->setChecked(false);
+        CheckBox_n2->setChecked(false);
+    } else {
+        CheckBox_n1->setChecked(w.notice == Notice::Wanted);
+        CheckBox_n2->setChecked(w.notice == Notice::NotWanted);
+    }
+    if (!emptied.isEmpty())
+        notes.prepend(emptied.join(QStringLiteral("・")) + QStringLiteral("の記載はありません"));
+
+    QLineEdit* const goods[] = {Edit_G1, Edit_G2, Edit_G3};
+    if (!reading.goods.empty()) {
+        for (std::size_t i = 0; i < std::size(goods); ++i)
+            goods[i]->setText(i < reading.goods.size() ? mivo::fromSjis(reading.goods[i])
+                                                       : QString());
+    } else if (std::any_of(std::begin(goods), std::end(goods),
+                           [](const QLineEdit* e) { return !e->text().isEmpty(); })) {
+        notes << QStringLiteral("品名は前の送り状のままです");
+    }
+    return notes.join(QStringLiteral("　"));
 }

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextCursor>
 
 namespace {
@@ -29,6 +30,7 @@ QString memoText(const std::vector<std::string>& lines) {
 void TForm_Main::BitBtn_1Click() {
     transfer::TransferState& s = m_transfer;
     transfer::PastedText pasted = transfer::ReadPastedText(Memo1->toPlainText().toStdString());
+    const bool unread = transfer::LeavesLinesUnread(pasted.lines);
     s.Memo1 = std::move(pasted.lines);
     // The old recipient is only cleared or kept on screen, never written anywhere: a character
     // code page 932 cannot hold (restored from a damaged settings file) must not stop the
@@ -44,7 +46,12 @@ void TForm_Main::BitBtn_1Click() {
 
     const transfer::TransferResult result = transfer::BitBtn_1Click(s);
 
-    Memo1->setPlainText(memoText(s.Memo1));
+    // As one edit of the memo, so that its undo brings the pasted text back.
+    QTextCursor all(Memo1->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(memoText(s.Memo1));
+    all.endEditBlock();
     Memo1->moveCursor(QTextCursor::Start);
     Memo1->verticalScrollBar()->setValue(0);
     Memo1->horizontalScrollBar()->setValue(0);
@@ -65,8 +72,14 @@ void TForm_Main::BitBtn_1Click() {
     if (result != transfer::TransferResult::NoText)
         markPostalAgreement();
     // Written last, so the guidance of Edit_Zip's entry does not hide it.
+    QStringList notes;
+    if (unread && result != transfer::TransferResult::NoText)
+        notes << QStringLiteral("8行目から先は読んでいません。メモでCtrl+Zを押して戻し、"
+                                "「おまかせ転送」へ");
     if (!pasted.leftOut.empty())
-        Panel_HelpMess->setText(mivo::leftOutGuidance(pasted.leftOut));
+        notes << mivo::leftOutGuidance(pasted.leftOut);
+    if (!notes.isEmpty())
+        Panel_HelpMess->setText(notes.join(QStringLiteral("　")));
 }
 
 void TForm_Main::BitBtn_MemoCLSClick() {

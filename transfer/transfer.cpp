@@ -285,6 +285,19 @@ TransferResult BitBtn_1Click(TransferState& s) {
     return TransferResult::Transferred;
 }
 
+bool LeavesLinesUnread(const std::vector<std::string>& memo) {
+    TransferState s;
+    s.Memo1 = memo;
+    SpeedButton_Memo21Click(s);
+    SpeedButton_Memo22Click(s);
+    if (s.Memo1.size() > kSlots)
+        return true;
+    for (std::size_t i = kMemoScanLines; i < memo.size(); ++i)
+        if (!Trim(memo[i]).empty() && CountMailWebMarks(memo[i]) == 0)
+            return true;
+    return false;
+}
+
 std::vector<std::string> SplitMemoText(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -6,9 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 class SmartTransferWindowTest : public QObject {
@@ -74,6 +76,93 @@ private slots:
         QVERIFY(!w->CheckBox_t71->isChecked());
         QCOMPARE(w->Panel_HelpMess->text(),
                  QStringLiteral("おまかせ転送しました。内容を確かめて下さい"));
+    }
+
+    // The next order's text names no day, slot or notice: the first order's are emptied and the
+    // guidance says so; goods it does not name stay and are named, goods it names replace all
+    // three lines.
+    void theOrdersFieldsFollowTheNextText() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->ComboBox_SEL->setCurrentIndex(1); // ﾕ00720: the seven-slot set
+        w->ComboBox_SELChange();
+        w->Memo1->setPlainText(QStringLiteral("お届け先\n〒105-0011 東京都港区芝公園4-2-8\n"
+                                              "山田 太郎 様\n03-1234-5678\n"
+                                              "品名：りんごジュース 1L×6本\n"
+                                              "お届け希望日：12月20日　14-16時\n"
+                                              "お届け通知：必要\n"));
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_de_date1->text(), QStringLiteral("12"));
+        QVERIFY(w->CheckBox_t73->isChecked());
+        QVERIFY(w->CheckBox_n1->isChecked());
+        w->Edit_G2->setText(QStringLiteral("のし"));
+
+        w->Memo1->setPlainText(QStringLiteral("お届け先\n〒530-0001 大阪府大阪市北区梅田1-1\n"
+                                              "鈴木 一郎 様\n06-1111-2222\n"));
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("鈴木 一郎"));
+        QCOMPARE(w->Edit_de_date1->text(), QString());
+        QCOMPARE(w->Edit_de_date2->text(), QString());
+        for (QCheckBox* box : w->findChildren<QCheckBox*>())
+            if (box->objectName().startsWith(QStringLiteral("CheckBox_t")) ||
+                box->objectName().startsWith(QStringLiteral("CheckBox_n")))
+                QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        QCOMPARE(w->Edit_G1->text(), QStringLiteral("りんごジュース 1L×6本"));
+        QCOMPARE(w->Panel_HelpMess->text(),
+                 QStringLiteral("おまかせ転送しました。内容を確かめて下さい　"
+                                "配達希望日・時間帯・お届け通知の記載はありません　"
+                                "品名は前の送り状のままです"));
+
+        w->Memo1->setPlainText(w->Memo1->toPlainText() + QStringLiteral("品名：干し柿\n"
+                                                                        "お届け通知：不要\n"));
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_G1->text(), QStringLiteral("干し柿"));
+        QCOMPARE(w->Edit_G2->text(), QString());
+        QVERIFY(w->CheckBox_n2->isChecked() && !w->CheckBox_n1->isChecked());
+        QCOMPARE(w->Panel_HelpMess->text(),
+                 QStringLiteral("おまかせ転送しました。内容を確かめて下さい"));
+    }
+
+    // 次の送り状 (its button and F10) empties the recipient and the order's fields after one
+    // question; the sender, the slip date and the slip type stay.
+    void nextSlipEmptiesTheOrderAfterOneQuestion() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        const QDate date(2026, 12, 1);
+        const auto fill = [&] {
+            for (QLineEdit* e : {w->Edit_Zip, w->Edit_Add1, w->Edit_Add2, w->Edit_Custo1,
+                                 w->Edit_tel, w->Edit_G1, w->Edit_G2, w->Edit_G3})
+                e->setText(QStringLiteral("1"));
+            w->Edit_de_date1->setText(QStringLiteral("12"));
+            w->Edit_de_date2->setText(QStringLiteral("24"));
+            w->CheckBox_t2->setChecked(true);
+            w->CheckBox_n1->setChecked(true);
+            w->Edit_My->setText(QStringLiteral("送り主"));
+            w->DateTimePicker_1->setDate(date);
+        };
+        fill();
+        const int slipType = w->ComboBox_SEL->currentIndex();
+        w->Edit_G2->setFocus();
+        mivo::MessageBox::clearScript();
+        QTest::mouseClick(w->BitBtn_NextSlip, Qt::LeftButton); // answered No
+        QCOMPARE(run.questions(),
+                 QStringList{QStringLiteral(
+                     "お届け先と品名・配達希望日・時間帯・お届け通知をクリアしますか?")});
+        QCOMPARE(mivo::MessageBox::shown().front().answerOnEnter, mivo::MessageBox::Default::Yes);
+        QCOMPARE(w->Edit_G1->text(), QStringLiteral("1"));
+        QVERIFY(w->CheckBox_t2->isChecked());
+
+        mivo::MessageBox::queueAnswer(true);
+        QTest::keyClick(w->Edit_G2, Qt::Key_F10);
+        for (QLineEdit* e :
+             {w->Edit_Zip, w->Edit_Add1, w->Edit_Add2, w->Edit_Custo1, w->Edit_tel, w->Edit_G1,
+              w->Edit_G2, w->Edit_G3, w->Edit_de_date1, w->Edit_de_date2})
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QVERIFY(!w->CheckBox_t2->isChecked() && !w->CheckBox_n1->isChecked());
+        QCOMPARE(w->Edit_My->text(), QStringLiteral("送り主"));
+        QCOMPARE(w->DateTimePicker_1->date(), date);
+        QCOMPARE(w->ComboBox_SEL->currentIndex(), slipType);
+        QCOMPARE(QApplication::focusWidget(), w->Edit_Zip);
     }
 
     void withoutUsableTextTheFieldsStay() {

@@ -180,6 +180,33 @@ private slots:
 
     // Old recipient fields are only cleared: a character Shift-JIS cannot hold in them (as a
     // damaged settings file restores it) does not stop the transfer.
+    // Lines past the seventh are not read: the guidance says so and points to おまかせ転送, and
+    // the memo's undo brings the pasted text back for it.
+    void unreadLinesAreNamedAndThePasteComesBack() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        const QString mail = QStringLiteral("ご注文ありがとうございます\n注文番号 1234\n"
+                                            "ご注文者 佐藤 一郎\n〒150-0001\n東京都\n"
+                                            "渋谷区神宮前1-1-1\nお届け先\n〒105-0011\n"
+                                            "東京都港区芝公園4-2-8\n山田 太郎 様\n");
+        paste(w->Memo1, mail);
+        QTest::mouseClick(w->BitBtn_1, Qt::LeftButton);
+        QCOMPARE(w->Memo1->toPlainText().count(QLatin1Char('\n')), 6);
+        QVERIFY2(w->Panel_HelpMess->text().startsWith(
+                     QStringLiteral("8行目から先は読んでいません。メモでCtrl+Zを押して戻し、"
+                                    "「おまかせ転送」へ")),
+                 qPrintable(w->Panel_HelpMess->text()));
+        w->Memo1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w->Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->Memo1->toPlainText(), mail);
+
+        // seven lines are all read: nothing to say
+        w->BitBtn_MemoCLSClick();
+        paste(w->Memo1, QStringLiteral("〒105-0011\n東京都港区芝公園4-2-8\n山田 太郎 様\n"));
+        QTest::mouseClick(w->BitBtn_1, Qt::LeftButton);
+        QVERIFY(!w->Panel_HelpMess->text().contains(QStringLiteral("読んでいません")));
+    }
+
     void unencodableOldFieldsAreClearedLikeAnyOther() {
         StartedWindow run;
         TForm_Main* w = run.w.get();

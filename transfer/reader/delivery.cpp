@@ -127,6 +127,48 @@ std::string goodsLine(const Text& value) {
     return out;
 }
 
+// "お届け通知：必要", "配達完了通知を希望", "到着通知 不要": the notice the slip offers. A shop's
+// own mails ("発送通知", "出荷通知メール") are no such wish, so only the delivery's labels count.
+constexpr std::array<V, 5> kNoticeLabels = {u"お届け通知", u"配達通知", u"到着通知",
+                                            u"お届け完了通知", u"配達完了通知"};
+
+DeliveryWish::Notice findNotice(V k) {
+    std::size_t at = npos;
+    for (V label : kNoticeLabels)
+        if (const std::size_t i = k.find(label); i != npos) {
+            at = i + label.size();
+            break;
+        }
+    if (at == npos)
+        return DeliveryWish::Notice::NotNamed;
+    // "お届け通知の有無：無", "配達通知（要否）不要": the value after the label's own words
+    V value = k.substr(at);
+    const auto skip = [&] {
+        while (!value.empty() &&
+               (isSpace(value[0]) || V(u":()（）[]【】「」・=").find(value[0]) != V::npos))
+            value.remove_prefix(1);
+    };
+    skip();
+    for (V asked : {V(u"の有無"), V(u"の要否"), V(u"有無"), V(u"要否")})
+        if (value.starts_with(asked)) {
+            value.remove_prefix(asked.size());
+            skip();
+            break;
+        }
+    // the refusals first: "不要" holds "要", "不必要" holds "必要", "希望しない" holds "希望"
+    constexpr std::array<V, 11> no = {u"不要",     u"不必要",     u"なし",      u"無し",
+                                      u"しない",   u"しません",   u"いらない",  u"いりません",
+                                      u"要らない", u"要りません", u"ありません"};
+    constexpr std::array<V, 6> yes = {u"必要", u"要", u"希望", u"あり", u"有", u"する"};
+    if (value.starts_with(u"無"))
+        return DeliveryWish::Notice::NotWanted;
+    if (containsAny(value, no))
+        return DeliveryWish::Notice::NotWanted;
+    if (containsAny(value, yes))
+        return DeliveryWish::Notice::Wanted;
+    return DeliveryWish::Notice::NotNamed;
+}
+
 } // namespace
 
 void readDeliveryWish(const std::vector<U16>& lines, OrderReading& reading) {
@@ -135,10 +177,12 @@ void readDeliveryWish(const std::vector<U16>& lines, OrderReading& reading) {
         const bool digits = std::any_of(line.begin(), line.end(), [](char16_t c) {
             return isDigit(c) || (c >= u'０' && c <= u'９');
         });
-        if (!digits && line.find_first_of(u"品内午") == U16::npos)
+        if (!digits && line.find_first_of(u"品内午通") == U16::npos)
             continue;
         const Text t = trimmed(makeText(line));
         const V k = t.key;
+        if (w.notice == DeliveryWish::Notice::NotNamed)
+            w.notice = findNotice(k);
         if (k.empty() || contains(k, u"指定なし") || contains(k, u"希望なし"))
             continue;
         const bool wish = containsAny(k, kWishWords);

@@ -229,6 +229,38 @@ TEST(PreCleaning, AWideLineArrivesAsSeveralLines) {
     EXPECT_EQ(s.Memo1[2], "after");
 }
 
+TEST(Transfer, LeavesLinesUnreadPastTheSeventhUsableLine) {
+    std::string wide;
+    for (int i = 0; i < 60; ++i)
+        wide += sj("東");
+    const auto lines = [](int n) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= n; ++i)
+            out.push_back("x" + std::to_string(i));
+        return out;
+    };
+    std::vector<std::string> sevenAmidBlanksAndMail = lines(7);
+    sevenAmidBlanksAndMail.insert(sevenAmidBlanksAndMail.begin() + 3, {"", "a@example.jp"});
+    std::vector<std::string> wrapped = lines(6);
+    wrapped.push_back(wide); // shows as two lines: the 7th and the 8th
+    std::vector<std::string> seventeenth = lines(7);
+    seventeenth.resize(16, "https://example.jp/");
+    seventeenth.push_back("x17");
+    const struct Case {
+        const char* what;
+        std::vector<std::string> memo;
+        bool unread;
+    } cases[] = {
+        {"seven", lines(7), false},
+        {"eight", lines(8), true},
+        {"seven amid blanks and mail", sevenAmidBlanksAndMail, false},
+        {"a wide seventh line", wrapped, true},
+        {"a line past the sixteenth", seventeenth, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeavesLinesUnread(c.memo), c.unread) << c.what;
+}
+
 TEST(WrapMemo2Line, BreaksBehindSpacesAndNeverInsideACharacter) {
     // 554 pixels hold 92 single-byte characters or 50 double-byte ones.
     EXPECT_EQ(WrapMemo2Line(std::string(92, 'a')).size(), 1u);

@@ -66,6 +66,7 @@ public:
     QLineEdit* Edit_tel;
     QLabel* Label_Warning;
     QToolButton* BitBtn_CLS;
+    QPushButton* BitBtn_NextSlip; // "次の送り状", as F10
 
     // Sender.
     QCheckBox* CheckBox_My;
@@ -172,6 +173,11 @@ public:
     void Edit_Cls();
     void Edit_Cls_My();
     void BitBtn_CLSClick();
+    // F10 "次の送り状": after one question the recipient and the order's own fields (配達希望日,
+    // 時間帯, お届け通知, 品名) are emptied; the sender, the slip date and the slip type stay.
+    void SpeedButton_F10Click();
+    // Empties the order's own fields.
+    void Edit_ClsOrder();
     void Edit_ZipChange();
     void Edit_telChange();
     void SpeedButton_ZIP2Click();
@@ -309,6 +315,7 @@ private:
 
     void buildTransferPanel();
     void buildSmartTransferButton();
+    void buildNextButtons();
     void buildRecipientPanel();
     void buildSenderPanel();
     void buildLowerPanel();

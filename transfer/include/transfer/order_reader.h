@@ -38,6 +38,8 @@ struct DeliveryWish {
     int day = 0;
     int slotFrom = 0; // hours; 0: no time asked for; "午前中" is 8 to 12
     int slotTo = 0;
+    // お届け通知 ("お届け通知：必要", "配達完了通知 不要"): the slip's 必要 or 不要 box.
+    enum class Notice { NotNamed, Wanted, NotWanted } notice = Notice::NotNamed;
 };
 
 // One recipient the text names: every place it anchors an address starts one.

@@ -81,6 +81,10 @@ enum class TransferResult {
 // address warning in either case.
 TransferResult BitBtn_1Click(TransferState& s);
 
+// True when the memo holds a line the transfer does not read: more than seven lines after the
+// pre-cleaning, or a usable line past the sixteenth, which the pre-cleaning never looks at.
+bool LeavesLinesUnread(const std::vector<std::string>& memo);
+
 // Splits pasted text into memo lines at CR LF, LF or CR. A final line break opens no new line.
 std::vector<std::string> SplitMemoText(std::string_view text);
 

@@ -33,6 +33,27 @@ TEST(ReaderDelivery, DateSlotAndGoodsWhenTheTextAsksForThem) {
     }
 }
 
+TEST(ReaderDelivery, NoticeOnlyWhereTheDeliverysLabelNamesIt) {
+    using N = DeliveryWish::Notice;
+    struct Case {
+        const char* line;
+        N notice;
+    } cases[] = {
+        {"お届け通知：必要", N::Wanted},
+        {"配達完了通知を希望します", N::Wanted},
+        {"お届け通知の有無：有", N::Wanted},
+        {"お届け通知：不要", N::NotWanted},
+        {"到着通知は必要ありません", N::NotWanted},
+        {"お届け通知（要否）：無", N::NotWanted},
+        {"お届け通知：不必要", N::NotWanted},
+        {"お届け日：指定なし　お届け通知：要", N::Wanted},
+        {"発送通知メールをお送りしました", N::NotNamed}, // the shop's own mail
+        {"お届け通知", N::NotNamed},                     // a label without its value
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadOrderText({sj(c.line)}).wish.notice, c.notice) << c.line;
+}
+
 TEST(ReaderDelivery, TimeSlotBoxesOfEachSet) {
     struct Case {
         int from, to, six, seven;
