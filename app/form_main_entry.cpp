@@ -564,7 +564,9 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
                             control != CheckBox_Date_1 && control != PageControl_My &&
                             control != BitBtn_My && control != BitBtn_SendMail;
     if (hasKeyDown) {
-        bool used = false;
+        // A reaction that failed has used its key all the same: passed on, it would rise to
+        // the control around this one and run the reaction again.
+        bool used = true;
         guard([&] { used = dispatchKey(control, virtualKey(key)); });
         if (used)
             return true;

@@ -6,6 +6,7 @@
 #include "printer/mv_printers.h"
 #include "widgets/fonts.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -120,6 +121,25 @@ private slots:
             QTest::keyClick(s.w->Edit_Zip, Qt::Key_F11);
             QCOMPARE(int(fake->submitted.size()), 1);
         }
+    }
+
+    // A print the server refuses is said once, and F11 asks once, in every kind of field (the
+    // date picker's edit sits inside a control that has the key map too).
+    void printServerErrorAsksOnce() {
+        FakePrinterPlatform* fake = installPrinter({600, 600}, std::nullopt);
+        StartedWindow s;
+        fake->refuseJobs = true;
+        for (QLineEdit* field :
+             {s.w->Edit_Zip, s.w->Edit_G2, s.w->DateTimePicker_1->findChild<QLineEdit*>()}) {
+            field->setFocus();
+            MessageBox::clearScript();
+            MessageBox::queueAnswer(true);
+            MessageBox::queueAnswer(true);
+            QTest::keyClick(field, Qt::Key_F11);
+            QCOMPARE(s.questions().count(QStringLiteral("印刷しますか?")), 1);
+            QCOMPARE(errors().size(), 1);
+        }
+        QVERIFY(fake->submitted.empty());
     }
 };
 
