@@ -3,6 +3,7 @@
 
 #include "app/sjis_text.h"
 #include "printer/mv_printers.h"
+#include "slip/delivery_day.h"
 #include "slip/print_command.h"
 #include "slip/renderer.h"
 #include "slip/slip_types.h"
@@ -94,10 +95,38 @@ bool TForm_Main::slipTypeInForce() {
     return false;
 }
 
+// A requested day that cannot be delivered on is asked about, the safe answer on Enter. Days
+// are counted from the slip's date: today's unless the user set the day the parcel is handed in.
+bool TForm_Main::confirmDeliveryDay() {
+    const QDate from = DateTimePicker_1->date();
+    const slip::DeliveryDay verdict = slip::checkDeliveryDay(
+        mivo::toSjis(Edit_de_date1->text()), mivo::toSjis(Edit_de_date2->text()),
+        std::chrono::year{from.year()} / from.month() / from.day());
+    QString problem;
+    const QString typed =
+        QStringLiteral("%1月%2日").arg(Edit_de_date1->text(), Edit_de_date2->text());
+    if (verdict == slip::DeliveryDay::NoDate)
+        problem = Edit_de_date1->text().isEmpty() || Edit_de_date2->text().isEmpty()
+                      ? QStringLiteral("配達希望日の月か日が空です")
+                      : QStringLiteral("配達希望日 %1 はありえない日付です").arg(typed);
+    else if (verdict == slip::DeliveryDay::Past)
+        problem = from == QDate::currentDate()
+                      ? QStringLiteral("配達希望日 %1 は過ぎています").arg(typed)
+                      : QStringLiteral("配達希望日 %1 は送り状の日付 (%2) より前です")
+                            .arg(typed, from.toString(QStringLiteral("M月d日")));
+    if (problem.isEmpty())
+        return true;
+    if (mivo::MessageBox::ask(this, problem + QStringLiteral("。このまま印刷しますか?"),
+                              mivo::MessageBox::Default::No))
+        return true;
+    enterAfterQuestion(Edit_de_date1);
+    return false;
+}
+
 void TForm_Main::SpeedButton_F11Click() {
     if (!slipTypeInForce())
         return;
-    if (!confirmPostalCodes())
+    if (!confirmPostalCodes() || !confirmDeliveryDay())
         return;
     if (!mivo::MessageBox::ask(this, QStringLiteral("印刷しますか?"))) {
         enterAfterQuestion(Edit_G1);

@@ -123,6 +123,62 @@ private slots:
         }
     }
 
+    // A requested day that is no date, or before the slip's date, gets a question first,
+    // answered いいえ on Enter: no goes back to the month, yes goes on to the usual question.
+    void doubtfulDeliveryDayIsAskedAbout_data() {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QDate>("slipDate");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("13月40日")
+            << "13"
+            << "40" << QDate::currentDate()
+            << "配達希望日 13月40日 はありえない日付です。このまま印刷しますか?";
+        QTest::newRow("day missing")
+            << "12"
+            << "" << QDate::currentDate() << "配達希望日の月か日が空です。このまま印刷しますか?";
+        QTest::newRow("before the slip's date")
+            << "6"
+            << "9" << QDate(2026, 6, 10)
+            << "配達希望日 6月9日 は送り状の日付 (6月10日) より前です。このまま印刷しますか?";
+        QTest::newRow("nothing requested") << ""
+                                           << "" << QDate::currentDate() << "";
+    }
+    void doubtfulDeliveryDayIsAskedAbout() {
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        QFETCH(QDate, slipDate);
+        QFETCH(QString, question);
+        FakePrinterPlatform* fake = installPrinter({600, 600}, std::nullopt);
+        StartedWindow s;
+        s.w->Edit_de_date1->setText(month);
+        s.w->Edit_de_date2->setText(day);
+        s.w->DateTimePicker_1->setDate(slipDate);
+        int printed = 0;
+        for (const bool goOn : {false, true}) {
+            s.w->Edit_Zip->setFocus();
+            MessageBox::clearScript();
+            if (!question.isEmpty())
+                MessageBox::queueAnswer(goOn);
+            MessageBox::queueAnswer(true);
+            QTest::keyClick(s.w->Edit_Zip, Qt::Key_F11);
+            const QList<MessageBox::Shown> shown = MessageBox::shown();
+            if (question.isEmpty()) {
+                QCOMPARE(s.questions(), QStringList{QStringLiteral("印刷しますか?")});
+                QCOMPARE(int(fake->submitted.size()), ++printed);
+                continue;
+            }
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(shown[0].text, question);
+            QCOMPARE(shown[0].answerOnEnter, MessageBox::Default::No);
+            QCOMPARE(shown.size(), goOn ? 2 : 1);
+            printed += goOn;
+            QCOMPARE(int(fake->submitted.size()), printed);
+            if (!goOn)
+                QCOMPARE(QApplication::focusWidget(), s.w->Edit_de_date1);
+        }
+    }
+
     // A print the server refuses is said once, and F11 asks once, in every kind of field (the
     // date picker's edit sits inside a control that has the key map too).
     void printServerErrorAsksOnce() {

@@ -294,6 +294,8 @@ public:
     void SpeedButton_F4Click();
     // At F11 before "印刷しますか?": false when the user chose to go back to a field.
     bool confirmPostalCodes();
+    // Then: a requested delivery day that is no date or already past.
+    bool confirmDeliveryDay();
     // Returns the guidance it wrote, empty when code and address agree.
     QString markPostalAgreement();
 
