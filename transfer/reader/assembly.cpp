@@ -267,22 +267,29 @@ Candidate Reader::assemble(Block b) const {
 
 OrderReading Reader::finish() {
     bool fromOrderer = false;
-    const Block b = chosen(fromOrderer);
+    Block b = chosen(fromOrderer);
+    // a second address in the block is another record: a candidate of its own
+    if (std::vector<Block> recs = records(b); recs.size() > 1)
+        b = std::move(recs[0]);
     OrderReading r;
-    r.fromOrderer = fromOrderer;
     Candidate c = assemble(b);
-    r.fields = c.fields;
-    const RecipientFields& f = r.fields;
-    if (f.zip.empty())
-        r.missing.push_back(MissingField::Zip);
-    if (f.add1.empty() && f.add2.empty())
-        r.missing.push_back(MissingField::Address);
-    if (f.name.empty())
-        r.missing.push_back(MissingField::Name);
-    if (f.tel.empty())
-        r.missing.push_back(MissingField::Tel);
+    const RecipientFields& f = c.fields;
     if (!f.zip.empty() || !f.add1.empty() || !f.add2.empty() || !f.name.empty() || !f.tel.empty())
-        r.candidates.push_back(std::move(c));
+        r.candidates.push_back(c);
+    rank(r, b);
+    // the first candidate fills the fields: the reader's choice unless the writer said another
+    const bool same = !r.candidates.empty() && r.candidates[0].lines == c.lines &&
+                      r.candidates[0].fields.add1 == f.add1;
+    r.fromOrderer = fromOrderer && (r.candidates.empty() || same);
+    r.fields = r.candidates.empty() ? c.fields : r.candidates[0].fields;
+    if (r.fields.zip.empty())
+        r.missing.push_back(MissingField::Zip);
+    if (r.fields.add1.empty() && r.fields.add2.empty())
+        r.missing.push_back(MissingField::Address);
+    if (r.fields.name.empty())
+        r.missing.push_back(MissingField::Name);
+    if (r.fields.tel.empty())
+        r.missing.push_back(MissingField::Tel);
     return r;
 }
 

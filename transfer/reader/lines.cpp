@@ -16,7 +16,17 @@ bool Reader::header(const Text& core) {
         return false;
     if (n != k.size()) {
         // "お届け先２" (one of several), "送り先は" (a message going on with the address).
-        const V rest = V(k).substr(n);
+        // "お届け先1（全1件）", "お届け先②[ギフト]": what a bracket holds counts for nothing
+        U16 rest;
+        std::size_t from = n;
+        while (from > 0 && isOpenBracket(k[from - 1]))
+            --from;
+        for (std::size_t i = from, depth = 0; i < k.size(); ++i) {
+            depth += isOpenBracket(k[i]);
+            if (depth == 0)
+                rest += k[i];
+            depth -= depth > 0 && isCloseBracket(k[i]);
+        }
         const bool numbered = std::all_of(rest.begin(), rest.end(), [](char16_t c) {
             return isDigit(c) || (c >= u'①' && c <= u'⑳') || isOpenBracket(c) || isCloseBracket(c);
         });
@@ -141,6 +151,7 @@ void Reader::feed(V rawLine) {
     }
     ++m_line;
     Text line = trimmed(makeText(rawLine));
+    m_keys.push_back(line.key);
     if (line.size() > 0 && (isFrame(line.key.front()) || isFrame(line.key.back())))
         line = withoutFrame(line);
     if (line.size() == 0) {
@@ -232,6 +243,11 @@ void Reader::feedCore(const Text& line) {
     if (header(heading) ||
         (heading.key.find_first_of(u"必任*※r") != npos && header(withoutFormMarks(heading)))) {
         m_pendingSoft = true;
+        return;
+    }
+    // "【新】", "※今回のみ": a word on which of several the text means, no value
+    if (heading.size() <= 12 && !hasDigit(heading.key) && instruction(heading.key) != 0) {
+        ++m_para;
         return;
     }
 

@@ -65,7 +65,8 @@ bool isNameToken(V t) {
 U16 cleanName(const Text& t) {
     U16 raw = t.raw;
     U16 key = t.key;
-    // drop bracketed readings
+    // drop bracketed readings, and what a bracket after the name says of the person:
+    // "（母）", "(Taro Yamada)", "様（実家）"; "(株)" stays
     for (std::size_t i = 0; i < key.size(); ++i) {
         if (!isOpenBracket(key[i]))
             continue;
@@ -74,7 +75,11 @@ U16 cleanName(const Text& t) {
             ++j;
         if (j >= key.size())
             break;
-        if (isKanaOnly(V(key).substr(i + 1, j - i - 1))) {
+        const V inside = V(key).substr(i + 1, j - i - 1);
+        const bool mark = inside.size() == 1 && V(u"株有合社財医").find(inside[0]) != V::npos;
+        const bool after = i > 0 && std::any_of(key.begin(), key.begin() + static_cast<long>(i),
+                                                [](char16_t c) { return !isSpace(c); });
+        if (isKanaOnly(inside) || (after && !mark && !inside.empty())) {
             raw.erase(i, j - i + 1);
             key.erase(i, j - i + 1);
             --i;

@@ -87,6 +87,9 @@ private:
     Block chosen(bool& fromOrderer) const;
     // The fields a block's items give, and the input lines they were taken from.
     Candidate assemble(Block b) const;
+    // Every located record of every block as a candidate, the reading's first kept first unless
+    // the writer says otherwise.
+    void rank(OrderReading& reading, const Block& chosenBlock) const;
     // The block a heading or label names is the current one from here on.
     void enter(Blk b, const Text& words);
 
@@ -107,7 +110,16 @@ private:
     std::vector<Label> m_columns;    // header row of a spreadsheet copy
     std::vector<Blk> m_blockColumns; // blocks side by side, one column each
     std::vector<int> m_origin;       // input line of each line fed
+    std::vector<U16> m_keys;         // the folded key of each line fed
 };
+
+// A block's items split where the text anchors a second address: one record each.
+std::vector<Block> records(const Block& b);
+// +1 when a line sends to the record it speaks of ("今回のみ", "変更後"), -1 when it says that
+// one is not to be sent to now ("発送済み", "旧住所"), else 0.
+int instruction(V k);
+// "2件目のみ": the record a line counts to, from 1; 0 when it counts none.
+int ordinal(V k);
 
 // A row split into its cells, trimmed, without the quotes round a cell; a separator inside
 // quotes is part of the cell. Commas that group thousands do not split.

@@ -17,6 +17,11 @@ TEST(ReaderNames, CleanedAsWrittenOnTheSlip) {
         {u"(株)サクラ", u"(株)サクラ"},
         {u"小 林  正 人  様", u"小林 正人"}, // spaced out by a scan
         {u"劉 偉 様", u"劉 偉"},
+        // what a bracket after the name says of the person
+        {u"山田 花子（母）", u"山田 花子"},
+        {u"田中 一郎 様（実家）", u"田中 一郎"},
+        {u"王 芳 (Wang Fang)", u"王 芳"},
+        {u"有限会社トモエ(有)", u"有限会社トモエ(有)"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(cleanName(makeText(c.text)) == c.name) << static_cast<int>(&c - cases);
