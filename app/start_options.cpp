@@ -92,7 +92,9 @@ QString helpText() {
         "  --folder がなければ、起動したフォルダに mivo_DUZIDOR.ini、mivo_a500.ini、\n"
         "  my0.txt～my9.txt のどれかがあれば、そのフォルダを使い続けます。\n"
         "  どれもなければ $XDG_DATA_HOME/mivo_duzidor (ふつうは ~/.local/share/mivo_duzidor)\n"
-        "  を使い、初めての起動で作ります。\n");
+        "  を使い、初めての起動で作ります。\n"
+        "\n"
+        "使い方の案内: " MIVO_GUIDE "\n");
 }
 
 QString versionText() {

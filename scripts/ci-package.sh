@@ -44,10 +44,23 @@ dpkg_locked dpkg -i "$deb"
 trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; rm -rf "${home:-}"' EXIT
 
 desktop-file-validate "$desktop"
+# The Japanese guide: its pages, the pictures and pages they link to, its doc-base entry, and
+# the program's --help, the menu entry and the manual page naming it.
+guide=/usr/share/doc/mivo-duzidor/ja/index.html
+[ -f "$guide" ] || { echo "the package installs no guide" >&2; exit 1; }
+for page in "$(dirname "$guide")"/*.html; do
+    for target in $(grep -o '\(href\|src\)="[^":#]*' "$page" | sed 's/^[a-z]*="//'); do
+        [ -e "$(dirname "$guide")/$target" ] || { echo "$page: $target is not installed" >&2; exit 1; }
+    done
+done
+grep -q "^Index: $guide\$" /usr/share/doc-base/mivo-duzidor || { echo "no doc-base entry" >&2; exit 1; }
+mivo_duzidor --help | grep "$guide" >/dev/null || { echo "--help does not name the guide" >&2; exit 1; }
+grep -q "^Exec=xdg-open $guide\$" "$desktop" || { echo "the menu entry does not open the guide" >&2; exit 1; }
+zgrep -q "$guide" /usr/share/man/ja/man1/mivo_duzidor.1.gz || { echo "the manual page does not name the guide" >&2; exit 1; }
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
 # The window manager groups the window with the entry by the command's name (WM_CLASS).
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
+wm_class=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^StartupWMClass=//p' "$desktop")
 [ "$(basename "${exec_line%% *}")" = "$wm_class" ] || { echo "StartupWMClass $wm_class is not the command" >&2; exit 1; }
 
 # The menu starts the program in the home folder; a first start makes the data folder.
@@ -74,4 +87,4 @@ printf '\r\n\r\n\r\n\r\n\r\n' >"$folder/my0.txt"
 dpkg_locked dpkg -r mivo-duzidor
 [ ! -e /usr/bin/mivo_duzidor ] && [ ! -e "$desktop" ] || { echo "dpkg -r left the program" >&2; exit 1; }
 [ -f "$folder/my0.txt" ] || { echo "dpkg -r removed the user's files" >&2; exit 1; }
-echo "package: built, lintian clean, installed, validated, started, removed"
+echo "package: built, lintian clean, installed with its guide, validated, started, removed"

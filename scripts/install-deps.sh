@@ -17,7 +17,7 @@ packages=(
     postgresql libpq-dev
     xvfb xauth x11-utils openbox xdotool dbus-daemon ibus ibus-mozc
     fcitx5 fcitx5-mozc fcitx5-frontend-qt6
-    dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin python3
+    dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin python3 cmark-gfm
 )
 
 missing=()

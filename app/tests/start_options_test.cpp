@@ -59,6 +59,7 @@ TEST(HelpText, IsJapaneseAndNamesTheOptionsAndTheFolder) {
     for (const char* part :
          {"使い方", "--folder", "--help", "--version", "~/.local/share/mivo_duzidor"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+    EXPECT_TRUE(help.contains(QStringLiteral("使い方の案内: " MIVO_GUIDE)));
     EXPECT_TRUE(mivo::versionText().contains(QStringLiteral("ver" MIVO_VERSION)));
 }
 
