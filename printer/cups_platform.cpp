@@ -67,9 +67,12 @@ Http openConnection(int connectMs, const std::atomic<int>* cancel = nullptr) {
     http_t* h =
         httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMs,
                      const_cast<int*>(reinterpret_cast<const volatile int*>(cancel)));
+    // Said as what the user can do; where the program looked, and the library's own words,
+    // only as the detail for whoever sets the machine up.
     if (!h)
-        fail(QStringLiteral("印刷サーバー (CUPS: %1) に接続できません。印刷サーバーが動いているか"
-                            "確かめてください (%2)")
+        fail(QStringLiteral("印刷サーバーが応答しません。印刷サーバー (CUPS) を起動するか、"
+                            "パソコンのプリンタの設定を確かめてから、もう一度印刷してください。\n"
+                            "(詳細: %1 に接続できません: %2)")
                  .arg(QString::fromUtf8(cupsServer()), lastCupsError()));
     return Http(h);
 }

@@ -349,7 +349,7 @@ TEST_F(CupsTest, FaultsEndInAClearMessageAndLeaveNoJob) {
          QStringLiteral("受け付けませんでした")},
         {"deleted", [&] { ASSERT_TRUE(server.removeQueue(QStringLiteral("Q1"))); },
          QStringLiteral("見つかりません")},
-        {"server down", [&] { server.stop(); }, QStringLiteral("接続できません")},
+        {"server down", [&] { server.stop(); }, QStringLiteral("印刷サーバーが応答しません")},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -420,7 +420,13 @@ TEST(CupsServerMissing, AtStartOnlyThePdfDestinationIsListedAndTheUserIsTold) {
             startCupsLookAhead(); // its failure is the first listing's
         auto printer = systemPrinter();
         EXPECT_EQ(printer->GetPrinterNames(), QStringList{QStringLiteral("PDFファイルに保存")});
-        EXPECT_TRUE(printer->TakeSystemProblem().contains(QStringLiteral("接続できません")));
+        // What to do first; where the program looked only as the detail.
+        const QString problem = printer->TakeSystemProblem();
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("印刷サーバーが応答しません。")))
+            << problem.toStdString();
+        EXPECT_GT(problem.indexOf(QString::fromLocal8Bit(socket)),
+                  problem.indexOf(QStringLiteral("(詳細: ")))
+            << problem.toStdString();
         printer->SetIndex(-1);
         EXPECT_EQ(printer->GetIndex(), 0) << "the system default is the PDF destination";
     }
