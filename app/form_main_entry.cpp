@@ -38,6 +38,7 @@ constexpr int kF4 = 115;
 constexpr int kF5 = 116;
 constexpr int kF6 = 117;
 constexpr int kF7 = 118;
+constexpr int kF8 = 119;
 constexpr int kF9 = 120;
 constexpr int kF10 = 121;
 constexpr int kF11 = 122;
@@ -61,6 +62,8 @@ int virtualKey(const QKeyEvent* e) {
         return kF6;
     case Qt::Key_F7:
         return kF7;
+    case Qt::Key_F8:
+        return kF8;
     case Qt::Key_F9:
         return kF9;
     case Qt::Key_F10:
@@ -367,6 +370,9 @@ bool TForm_Main::FormKeyDown(int key) {
         return true;
     case kF7:
         SpeedButton_F7Click();
+        return true;
+    case kF8:
+        SpeedButton_F8Click();
         return true;
     case kF9:
         SpeedButton_F9Click();

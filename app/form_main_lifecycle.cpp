@@ -183,6 +183,8 @@ void TForm_Main::FormShow() {
     SpeedButton_F6->setEnabled(true);
     SpeedButton_F7->setText(QStringLiteral("住所録"));
     SpeedButton_F7->setEnabled(true);
+    SpeedButton_F8->setText(QStringLiteral("次の候補"));
+    SpeedButton_F8->setEnabled(true);
     SpeedButton_F9->setText(QStringLiteral("プレビュー"));
     SpeedButton_F9->setEnabled(true);
     SpeedButton_F10->setText(QStringLiteral("次の送り状"));

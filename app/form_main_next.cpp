@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -23,6 +24,18 @@ QPushButton* textButton(QWidget* parent, const char* name, const QString& text, 
 } // namespace
 
 void TForm_Main::buildNextButtons() {
+    BitBtn_NextCandidate = textButton(Panel3, "BitBtn_NextCandidate", QStringLiteral("次の候補"),
+                                      QRect(618, 80, 60, 24));
+    BitBtn_NextCandidate->setToolTip(
+        QStringLiteral("おまかせ転送が読んだ、ほかのお届け先の候補を入れます (F8)"));
+    connect(BitBtn_NextCandidate, &QPushButton::clicked, this,
+            [this] { guard([&] { SpeedButton_F8Click(); }); });
+    connect(SpeedButton_F8, &QPushButton::clicked, this,
+            [this] { guard([&] { SpeedButton_F8Click(); }); });
+
+    // What was read from a text no longer in the memo is no candidate.
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { forgetCandidates(); });
+
     BitBtn_NextSlip = textButton(Panel1, "BitBtn_NextSlip", QStringLiteral("次の送り状"),
                                  QRect(580, 122, 90, 24));
     BitBtn_NextSlip->setToolTip(
@@ -40,6 +53,7 @@ void TForm_Main::SpeedButton_F10Click() {
         return;
     Edit_Cls();
     Edit_ClsOrder();
+    forgetCandidates();
     enterAfterQuestion(Edit_Zip);
 }
 

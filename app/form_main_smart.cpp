@@ -14,9 +14,18 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace {
+
+// The ground of the memo's lines the recipient in force was read from.
+const QColor kMemoMark(255, 226, 140);
+
+} // namespace
 
 void TForm_Main::buildSmartTransferButton() {
     BitBtn_Smart = new QToolButton(Panel3);
@@ -50,16 +59,13 @@ void TForm_Main::BitBtn_SmartClick() {
     const auto dictionary = postalDictionary();
     const transfer::PostalTowns towns(dictionary);
     const transfer::OrderReading reading =
-        transfer::ReadOrderText(pasted.lines, dictionary ? &towns : nullptr);
-    const transfer::RecipientFields& f = reading.fields;
+        orderReader ? orderReader(pasted.lines)
+                    : transfer::ReadOrderText(pasted.lines, dictionary ? &towns : nullptr);
     Edit_Cls();
-    Edit_Zip->setText(mivo::fromSjis(f.zip));
-    Edit_Add1->setText(mivo::fromSjis(f.add1));
-    Edit_Add2->setText(mivo::fromSjis(f.add2));
-    Edit_Custo1->setText(mivo::fromSjis(f.name));
-    Edit_tel->setText(mivo::fromSjis(f.tel));
-    SpeedButton_ZIP2Click();
-    SpeedButton_TEL2Click();
+    putRecipient(reading.fields);
+    m_candidates = reading.candidates;
+    m_candidate = 0;
+    markMemoLines(m_candidates.empty() ? std::vector<int>() : m_candidates.front().lines);
     const QString orderNote = applyDeliveryWish(reading);
     Edit_Zip->setFocus(Qt::OtherFocusReason);
     Edit_Warning();
@@ -69,11 +75,101 @@ void TForm_Main::BitBtn_SmartClick() {
     if (!postalProblem.isEmpty())
         guidance =
             postalProblem + (guidance.isEmpty() ? QString() : QStringLiteral("　") + guidance);
+    if (m_candidates.size() > 1)
+        guidance += QStringLiteral("　") + candidateGuidance() + QStringLiteral("（F8で次の候補）");
     if (!orderNote.isEmpty())
         guidance += QStringLiteral("　") + orderNote;
     if (!pasted.leftOut.empty())
         guidance += QStringLiteral("　") + mivo::leftOutGuidance(pasted.leftOut);
     Panel_HelpMess->setText(guidance);
+}
+
+void TForm_Main::putRecipient(const transfer::RecipientFields& f) {
+    Edit_Zip->setText(mivo::fromSjis(f.zip));
+    Edit_Add1->setText(mivo::fromSjis(f.add1));
+    Edit_Add2->setText(mivo::fromSjis(f.add2));
+    Edit_Custo1->setText(mivo::fromSjis(f.name));
+    Edit_tel->setText(mivo::fromSjis(f.tel));
+    SpeedButton_ZIP2Click();
+    SpeedButton_TEL2Click();
+}
+
+void TForm_Main::SpeedButton_F8Click() {
+    if (m_candidates.size() < 2) {
+        Panel_HelpMess->setText(QStringLiteral("ほかの候補はありません"));
+        return;
+    }
+    m_candidate = (m_candidate + 1) % m_candidates.size();
+    const transfer::Candidate& c = m_candidates[m_candidate];
+    Edit_Cls();
+    putRecipient(c.fields);
+    markMemoLines(c.lines);
+    Edit_Warning();
+    const QString postalProblem = markPostalAgreement();
+    Panel_HelpMess->setText(postalProblem.isEmpty()
+                                ? candidateGuidance()
+                                : postalProblem + QStringLiteral("　") + candidateGuidance());
+}
+
+// "候補 2/3「ご注文者」から": which of how many, and the heading or words that named it.
+QString TForm_Main::candidateGuidance() const {
+    // a heading's frame is no part of its words: "【お届け先】" is named お届け先
+    static const QString frame =
+        QStringLiteral("【】[]［］()（）「」『』〔〕<>＜＞《》■□◆◇●○★☆*＊=＝-－:： 　");
+    QString reason = mivo::fromSjis(m_candidates[m_candidate].reason);
+    qsizetype b = 0, e = reason.size();
+    while (b < e && frame.contains(reason[b]))
+        ++b;
+    while (e > b && frame.contains(reason[e - 1]))
+        --e;
+    reason = reason.mid(b, e - b);
+    QString text = QStringLiteral("候補 %1/%2").arg(m_candidate + 1).arg(m_candidates.size());
+    if (!reason.isEmpty())
+        text += QStringLiteral("「%1」から").arg(reason);
+    return text;
+}
+
+// The lines the fields in force were taken from, on a coloured ground; the memo's text stays
+// as it is. Indices count the lines as おまかせ転送 read them, which break where the memo's do.
+void TForm_Main::markMemoLines(const std::vector<int>& lines) {
+    QList<QTextEdit::ExtraSelection> marks;
+    const QStringList memo = Memo1->toPlainText().split(QLatin1Char('\n'));
+    std::vector<int> starts;
+    int at = 0;
+    for (const QString& line : memo) {
+        starts.push_back(at);
+        at += static_cast<int>(line.size()) + 1;
+    }
+    for (int i : lines) {
+        if (i < 0 || i >= static_cast<int>(memo.size()))
+            continue;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(Memo1->document());
+        mark.cursor.setPosition(starts[static_cast<std::size_t>(i)]);
+        mark.cursor.setPosition(starts[static_cast<std::size_t>(i)] +
+                                    static_cast<int>(memo[i].size()),
+                                QTextCursor::KeepAnchor);
+        mark.format.setBackground(kMemoMark);
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks << mark;
+    }
+    Memo1->setExtraSelections(marks);
+    // Scrolled so that the marked lines are in view: the last, then the first.
+    if (!marks.isEmpty()) {
+        for (int end :
+             {marks.back().cursor.selectionStart(), marks.front().cursor.selectionStart()}) {
+            QTextCursor caret(Memo1->document());
+            caret.setPosition(end);
+            Memo1->setTextCursor(caret);
+            Memo1->ensureCursorVisible();
+        }
+    }
+}
+
+void TForm_Main::forgetCandidates() {
+    m_candidates.clear();
+    m_candidate = 0;
+    Memo1->setExtraSelections({});
 }
 
 // The order's own fields follow the text: what it names is filled in, what it does not name is

@@ -420,12 +420,13 @@ private slots:
         for (int i = 1; i <= 12; ++i) {
             auto* b = static_cast<QPushButton*>(
                 child(run.w.get(), QStringLiteral("SpeedButton_F%1").arg(i)));
-            const bool live = i == 2 || i == 5 || i == 6 || i == 7 || i == 9 || i == 10 || i == 11;
+            const bool live = i == 2 || (i >= 5 && i <= 11);
             QCOMPARE(b->isEnabled(), live);
             QCOMPARE(b->text(), i == 2    ? QStringLiteral("中止")
                                 : i == 5  ? QStringLiteral("CSV取込")
                                 : i == 6  ? QStringLiteral("履歴")
                                 : i == 7  ? QStringLiteral("住所録")
+                                : i == 8  ? QStringLiteral("次の候補")
                                 : i == 9  ? QStringLiteral("プレビュー")
                                 : i == 10 ? QStringLiteral("次の送り状")
                                 : i == 11 ? QStringLiteral("印刷")

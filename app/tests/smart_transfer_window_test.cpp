@@ -2,6 +2,7 @@
 // memo left as pasted, and the guidance naming what was not found.
 #include "window_fixture.h"
 
+#include "app/sjis_text.h"
 #include "widgets/fonts.h"
 
 #include <QCheckBox>
@@ -11,7 +12,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QToolButton>
+
+namespace {
+
+std::string sjis(const QString& text) {
+    return mivo::toSjis(text);
+}
+
+} // namespace
 
 class SmartTransferWindowTest : public QObject {
     Q_OBJECT
@@ -43,6 +54,7 @@ private slots:
         QCOMPARE(w->Edit_tel->text(), QString());
         QCOMPARE(w->Panel_HelpMess->text(),
                  QStringLiteral("おまかせ転送: でんわが見つかりませんでした。入力して下さい　"
+                                "候補 1/2「お届け先」から（F8で次の候補）　"
                                 "送り状に使えない文字を除いて転送しました: 🎁"));
         QCOMPARE(w->Memo1->toPlainText(), mail);
         QCOMPARE(QApplication::focusWidget(), w->Edit_Zip);
@@ -76,6 +88,101 @@ private slots:
         QVERIFY(!w->CheckBox_t71->isChecked());
         QCOMPARE(w->Panel_HelpMess->text(),
                  QStringLiteral("おまかせ転送しました。内容を確かめて下さい"));
+    }
+
+    // 次の候補 (F8 and its button) puts each recipient read in turn, round to the first; the
+    // guidance names which of how many and the heading; the memo marks the lines of the fields
+    // in force and keeps its text. A changed memo has no candidates.
+    void nextCandidateGoesRoundAndMarksItsLines() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        const auto candidate = [](const char* zip, const char* name, std::vector<int> lines,
+                                  const char* reason) {
+            transfer::Candidate c;
+            c.fields.zip = zip;
+            c.fields.add1 = sjis(QStringLiteral("東京都港区芝公園4-2-8"));
+            c.fields.name = sjis(QString::fromUtf8(name));
+            c.lines = std::move(lines);
+            c.reason = sjis(QString::fromUtf8(reason));
+            return c;
+        };
+        w->orderReader = [&](const std::vector<std::string>&) {
+            transfer::OrderReading r;
+            r.candidates = {candidate("105-0011", "山田 太郎", {5, 6}, "お届け先"),
+                            candidate("150-0001", "山田 花子", {1, 2}, "ご注文者"),
+                            candidate("", "返品係", {8}, "")};
+            r.fields = r.candidates[0].fields;
+            r.missing = {transfer::MissingField::Tel};
+            return r;
+        };
+        const QString memo = QStringLiteral("【ご注文者】\n山田 花子\n〒150-0001\n\n【お届け先】\n"
+                                            "〒105-0011 東京都港区芝公園4-2-8\n山田 太郎 様\n\n"
+                                            "返品係\n");
+        w->Memo1->setPlainText(memo);
+        const auto marked = [w] {
+            QList<int> out;
+            for (const QTextEdit::ExtraSelection& s : w->Memo1->extraSelections())
+                out << w->Memo1->document()->findBlock(s.cursor.selectionStart()).blockNumber();
+            return out;
+        };
+
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+        QCOMPARE(w->Panel_HelpMess->text(),
+                 QStringLiteral("おまかせ転送: でんわが見つかりませんでした。入力して下さい　"
+                                "候補 1/3「お届け先」から（F8で次の候補）"));
+        QCOMPARE(marked(), (QList<int>{5, 6}));
+
+        const struct Step {
+            QString name, zip, guidance;
+            QList<int> lines;
+        } steps[] = {
+            {QStringLiteral("山田 花子"),
+             QStringLiteral("150-0001"),
+             QStringLiteral("候補 2/3「ご注文者」から"),
+             {1, 2}},
+            {QStringLiteral("返品係"), QString(), QStringLiteral("候補 3/3"), {8}},
+            {QStringLiteral("山田 太郎"),
+             QStringLiteral("105-0011"),
+             QStringLiteral("候補 1/3「お届け先」から"),
+             {5, 6}},
+        };
+        for (const Step& step : steps) {
+            if (&step == &steps[1])
+                QTest::mouseClick(w->BitBtn_NextCandidate, Qt::LeftButton);
+            else
+                QTest::keyClick(w->Edit_Add1, Qt::Key_F8);
+            QCOMPARE(w->Edit_Custo1->text(), step.name);
+            QCOMPARE(w->Edit_Zip->text(), step.zip);
+            QCOMPARE(w->Edit_Add1->text(), QStringLiteral("東京都港区芝公園4-2-8"));
+            QCOMPARE(w->Panel_HelpMess->text(), step.guidance);
+            QCOMPARE(marked(), step.lines);
+        }
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+
+        w->Memo1->appendPlainText(QStringLiteral("追記"));
+        QCOMPARE(marked(), QList<int>());
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F8);
+        QCOMPARE(w->Panel_HelpMess->text(), QStringLiteral("ほかの候補はありません"));
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+    }
+
+    // The same on a text the reader is given: the orderer's block is the second candidate.
+    void nextCandidateOfARealText() {
+        StartedWindow run;
+        TForm_Main* w = run.w.get();
+        w->Memo1->setPlainText(QStringLiteral("【ご注文者】\n山田 花子\n"
+                                              "〒150-0001 東京都渋谷区神宮前1-1-1\n03-1111-2222\n"
+                                              "\n【お届け先】\n山田 太郎 様\n"
+                                              "〒105-0011 東京都港区芝公園4-2-8\n03-3333-4444\n"));
+        QTest::mouseClick(w->BitBtn_Smart, Qt::LeftButton);
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田 太郎"));
+        QVERIFY(!w->Memo1->extraSelections().isEmpty());
+        QTest::keyClick(w->Edit_Zip, Qt::Key_F8);
+        QCOMPARE(w->Edit_Custo1->text(), QStringLiteral("山田 花子"));
+        QCOMPARE(w->Edit_Add1->text(), QStringLiteral("東京都渋谷区神宮前1-1-1"));
+        QCOMPARE(w->Edit_tel->text(), QStringLiteral("03-1111-2222"));
+        QCOMPARE(w->Panel_HelpMess->text(), QStringLiteral("候補 2/2「ご注文者」から"));
     }
 
     // The next order's text names no day, slot or notice: the first order's are emptied and the

@@ -55,7 +55,8 @@ public:
     // Transfer area.
     QPlainTextEdit* Memo1;
     QToolButton* BitBtn_1;
-    QToolButton* BitBtn_Smart; // おまかせ転送
+    QToolButton* BitBtn_Smart;         // おまかせ転送
+    QPushButton* BitBtn_NextCandidate; // "次の候補", as F8
     QPushButton* BitBtn_MemoCLS;
 
     // Recipient.
@@ -269,6 +270,13 @@ public:
     // おまかせ転送: the memo read the way a person does; the memo itself is left as it is.
     void BitBtn_SmartClick();
     QString applyDeliveryWish(const transfer::OrderReading& reading);
+    // F8 "次の候補": the next recipient おまかせ転送 read, round to the first after the last;
+    // the guidance names which of how many and where it came from, the memo marks its lines.
+    // The candidates are forgotten when the memo's text changes or 次の送り状 empties the order.
+    void SpeedButton_F8Click();
+    // What おまかせ転送 reads a memo with; empty (the default) is the order reader with the
+    // postal dictionary. Tests give a reading of their own.
+    std::function<transfer::OrderReading(const std::vector<std::string>& lines)> orderReader;
     void BitBtn_MemoCLSClick();
     void Memo1Change();
     void Memo1Enter();
@@ -318,6 +326,10 @@ private:
     void buildTransferPanel();
     void buildSmartTransferButton();
     void buildNextButtons();
+    void putRecipient(const transfer::RecipientFields& fields);
+    QString candidateGuidance() const;
+    void markMemoLines(const std::vector<int>& lines);
+    void forgetCandidates();
     void buildRecipientPanel();
     void buildSenderPanel();
     void buildLowerPanel();
@@ -354,6 +366,9 @@ private:
     std::vector<QCheckBox*> m_time6, m_time7, m_notice;
     // The transfer's hidden controls (Label_org, Label_46, MvNumEdit_ZenChk …) and Memo2.
     transfer::TransferState m_transfer;
+    // The recipients the last おまかせ転送 read, most likely first, and the one in the fields.
+    std::vector<transfer::Candidate> m_candidates;
+    std::size_t m_candidate = 0;
     postal::Loading m_postal;
     std::function<void()> m_postalHurry;
     bool m_postalWired = false;
