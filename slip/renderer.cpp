@@ -237,8 +237,8 @@ void TMv_d97_Dot::SLIP97_Prn(const SlipEntry& e, Canvas& canvas) const {
     canvas.setFontColor(kBlack);
     canvas.setBrushColor(kWhite);
     // The date and the requested day come before any style is chosen; without this they would
-    // inherit bold or regular from the previous slip of the run. Regular is what the first slip
-    // of every run has always printed.
+    // inherit bold or regular from the previous slip of the run. Every slip prints them regular,
+    // as the first slip of a run does.
     pen.style(Label1Style);
 
     const SlipType* type = findSlipType(e.ComboBox_SEL);

@@ -330,14 +330,15 @@ TEST(SlipLayout, TextThatIsNoSevenDigitCodeIsDrawnAsItStands) {
         std::vector<std::string> zipPieces, myZipPieces;
     };
     const Case cases[] = {
-        // Six or eight digits: nothing is invented or dropped to make a code of them.
+        // Six or eight digits are no code: nothing is invented, and the boxes take bytes 1-3 and
+        // 5-8 as they would of 123-4567, so the fourth character is not printed.
         {T712, "123456", "98765", {"1", "2", "3", "5", "6"}, {"987", "5"}},
         {T720,
          "12345678",
          "123-45678",
          {"1", "2", "3", "5", "6", "7", "8"},
          {"1", "2", "3", "4", "5", "6", "7"}},
-        // Other characters: byte by byte as ever, full-width made half-width, never split.
+        // Other characters: byte by byte, full-width made half-width, never split.
         {T724, "１２３－４５６Ａ", "abc", {"1", "2", "3", "4", "5", "6", "A"}, {"a", "b", "c"}},
         {T725, "12", "98", {"1", "2"}, {"98"}},
         {T725, "", "", {}, {}},
