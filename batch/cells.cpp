@@ -95,6 +95,9 @@ std::string telephone(const std::vector<std::string>& cells) {
     std::vector<std::string> parts;
     for (const std::string& c : cells) {
         std::string part = text::TrimZen(text::ZenToHan(c));
+        // "-" or "なし" in a telephone cell is no number.
+        if (std::none_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            continue;
         for (char& ch : part)
             if (static_cast<unsigned char>(ch) == 0xB0)
                 ch = '-';
@@ -135,8 +138,13 @@ std::string twoDigits(int n) {
 // A spreadsheet writes a date cell that holds a time as well with it: "2026/12/24 0:00" or
 // "2026-12-24 00:00:00"; the time is no part of the day.
 std::optional<std::pair<std::string, std::string>> deliveryDay(std::string_view utf8) {
-    std::vector<std::string> n = numbersIn(utf8);
-    const std::string t = text::Trim(utf8);
+    std::string t = text::Trim(utf8);
+    // A date and time as systems write them: 2026-12-23T08:00:00+09:00.
+    if (const std::size_t at = t.find('T');
+        at != std::string::npos && at >= 8 && at + 1 < t.size() && t[at + 1] >= '0' &&
+        t[at + 1] <= '9' && t[at - 1] >= '0' && t[at - 1] <= '9')
+        t.resize(at);
+    std::vector<std::string> n = numbersIn(t);
     const std::size_t blank = t.rfind(' ');
     const std::size_t colons =
         blank == std::string::npos ? 0 : std::count(t.begin() + blank, t.end(), ':');
@@ -159,6 +167,68 @@ std::optional<std::pair<std::string, std::string>> deliveryDay(std::string_view 
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return std::nullopt;
     return std::pair{twoDigits(month), twoDigits(day)};
+}
+
+std::string prefectureOfCode(const std::string& sjis) {
+    static constexpr std::array<std::string_view, 47> kPrefectures = {
+        "北海道", "青森県", "岩手県", "宮城県", "秋田県", "山形県",   "福島県", "茨城県",
+        "栃木県", "群馬県", "埼玉県", "千葉県", "東京都", "神奈川県", "新潟県", "富山県",
+        "石川県", "福井県", "山梨県", "長野県", "岐阜県", "静岡県",   "愛知県", "三重県",
+        "滋賀県", "京都府", "大阪府", "兵庫県", "奈良県", "和歌山県", "鳥取県", "島根県",
+        "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県",   "高知県", "福岡県",
+        "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
+    const std::string t = text::TrimZen(text::ZenToHan(sjis));
+    std::string_view code = t;
+    if (!(code.starts_with("JP") || code.starts_with("jp")))
+        return sjis;
+    code.remove_prefix(2);
+    if (code.starts_with('-'))
+        code.remove_prefix(1);
+    if (code.size() != 2 || !onlyDigits(code))
+        return sjis;
+    const int n = (code[0] - '0') * 10 + (code[1] - '0');
+    if (n < 1 || n > 47)
+        return sjis;
+    return cp932::fromUtf8(kPrefectures[static_cast<std::size_t>(n - 1)]);
+}
+
+bool saysNoWish(std::string_view utf8) {
+    const std::string folded =
+        cp932::toUtf8Lossy(text::ZenToHan(cp932::fromUtf8Lossy(text::Trim(utf8), nullptr)));
+    std::string t;
+    for (const char c : folded)
+        if (c != ' ')
+            t += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    if (t.empty())
+        return true;
+    if (std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // Nothing but dashes: a cell a spreadsheet or a shop leaves "-" for none.
+    static constexpr std::array<std::string_view, 10> kDashes = {"-", "ー", "ｰ", "－", "―",
+                                                                 "—", "‐",  "−", "─",  "_"};
+    std::string_view rest = t;
+    while (!rest.empty()) {
+        const auto dash = std::find_if(kDashes.begin(), kDashes.end(),
+                                       [&](std::string_view d) { return rest.starts_with(d); });
+        if (dash == kDashes.end())
+            break;
+        rest.remove_prefix(dash->size());
+    }
+    if (rest.empty())
+        return true;
+    static constexpr std::array<std::string_view, 16> kWords = {
+        "なし", "無し", "ナシ",     "指定無", "希望無", "しない", "未指定", "指定不要",
+        "不要", "最短", "おまかせ", "お任せ", "none",   "n/a",    "null",   "指定なし"};
+    return std::any_of(kWords.begin(), kWords.end(),
+                       [&](std::string_view w) { return t.find(w) != std::string::npos; });
+}
+
+bool saysNone(std::string_view utf8) {
+    static constexpr std::array<std::string_view, 7> kWords = {
+        "なし", "無し", "ナシ", "指定無", "希望無", "しない", "未指定"};
+    return saysNoWish(utf8) && std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) {
+               return utf8.find(w) != std::string_view::npos;
+           });
 }
 
 } // namespace batch::cells

@@ -20,4 +20,15 @@ std::vector<std::string> numbersIn(std::string_view utf8);
 std::string twoDigits(int n);
 std::optional<std::pair<std::string, std::string>> deliveryDay(std::string_view utf8);
 
+// A prefecture cell written as its ISO 3166-2 code ("JP-13", as some shop systems export it)
+// as the prefecture's name (CP932, "東京都"); any other cell as it is.
+std::string prefectureOfCode(const std::string& sjis);
+
+// A delivery day or time slot cell that says there is no wish: blank, dashes, 指定なし, 希望なし,
+// 指定しない, なし, 未指定, 最短, おまかせ and the like; never a text that holds a number.
+bool saysNoWish(std::string_view utf8);
+// Of those, the ones that say so in words (指定なし, 希望しない, 未指定), which the slip's own
+// "希望なし" box says too; a dash or a blank says nothing.
+bool saysNone(std::string_view utf8);
+
 } // namespace batch::cells

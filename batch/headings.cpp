@@ -68,11 +68,12 @@ Group groupOf(Field f) {
 struct Sense {
     Role role = Role::None;
     Field field = Field::None;
-    int part = 0;         // 1, 2, 3 for a numbered part; 0 for none
-    bool english = false; // written in Latin letters only
-    bool named = false;   // says "name": "Province Name" beside a "Province" that holds a code
-    bool mobile = false;  // a telephone heading that says 携帯 or mobile
-    int rank = 0;         // an item id: 3 the order's line, 2 the product, 1 a stock code
+    int part = 0;          // 1, 2, 3 for a numbered part; 0 for none
+    bool english = false;  // written in Latin letters only
+    bool named = false;    // says "name": "Province Name" beside a "Province" that holds a code
+    bool mobile = false;   // a telephone heading that says 携帯 or mobile
+    bool bareName = false; // the heading is "Name" and nothing else
+    int rank = 0;          // an item id: 3 the order's line, 2 the product, 1 a stock code
 };
 
 bool isBlankOrMark(char32_t c) {
@@ -281,6 +282,7 @@ Sense analyse(std::string_view text) {
     Sense s;
     s.english = h.latinOnly;
     s.named = h.word("name");
+    s.bareName = h.words.size() == 1 && s.named && h.latinOnly;
     if (h.main.empty() && h.qualifier.empty())
         return s;
     std::string rest;
@@ -310,7 +312,7 @@ Sense analyse(std::string_view text) {
         h.anyWord({"timeslot", "timezone"}))
         return set(Field::Slot);
     if (h.hasAny({"注文番号", "受注番号", "注文id", "受注id", "オーダー番号", "オーダーid",
-                  "注文no", "受注no"}) ||
+                  "注文no", "受注no", "売上id", "売上番号", "売上no"}) ||
         (h.word("order") && h.anyWord({"id", "number", "no", "num"}) && !h.word("item")))
         return set(Field::OrderNumber);
     // Which of an order's recipients: 送り先番号, 配送先ID.
@@ -353,6 +355,10 @@ Sense analyse(std::string_view text) {
                     "instructions", "memo",      "comment",  "message",  "requires", "fulfillment",
                     "created",      "cancelled", "date",     "time",     "level",    "count",
                     "weight",       "id"})))
+        return s;
+    // An item's option or variation (のし, colour) is no part of its name on the slip.
+    if (h.hasAny({"オプション", "バリエーション", "選択肢"}) ||
+        h.anyWord({"option", "options", "variant", "variation"}))
         return s;
     if (h.hasAny({"品名", "商品", "内容品", "品目", "内容物", "品物", "荷物", "アイテム"}) ||
         (h.anyWord({"product", "item", "lineitem", "goods"}) &&
@@ -483,8 +489,15 @@ Assignment assign(const std::vector<std::string>& header) {
         else if (!ordererBlock)
             s.role = Role::Orderer;
         else
-            s.field = Field::None;
+            s.field = s.bareName ? Field::OrderNumber : Field::None;
     }
+    // A bare "Name" beside a recipient's and an orderer's name is the order's name (#1001), the
+    // order number of a file that has no other.
+    const auto orderNumbers = std::count_if(
+        senses.begin(), senses.end(), [](const Sense& s) { return s.field == Field::OrderNumber; });
+    for (Sense& s : senses)
+        if (s.field == Field::OrderNumber && s.bareName && orderNumbers > 1)
+            s.field = Field::None;
     Assignment out;
     const bool recipientBlock = std::any_of(senses.begin(), senses.end(), [](const Sense& s) {
         const Group g = groupOf(s.field);

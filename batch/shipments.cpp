@@ -30,6 +30,29 @@ std::string comparable(std::string_view cell, bool digitsOnly) {
     return out;
 }
 
+bool digitAt(const std::string& s, std::size_t pos) {
+    return pos < s.size() && s[pos] >= '0' && s[pos] <= '9';
+}
+
+// An address as compared: the block number's words between its numbers left out, so that
+// "2852番地12" and "2852-12" (hyphens are left out already) are the same place.
+std::string blockNumbersPlain(std::string text) {
+    for (const std::string_view word : {"丁目", "番地", "番", "号", "の"}) {
+        std::size_t at = text.find(word);
+        while (at != std::string::npos) {
+            const std::size_t after = at + word.size();
+            if (at > 0 && digitAt(text, at - 1) &&
+                (digitAt(text, after) || (word == "号" && after == text.size()))) {
+                text.erase(at, word.size());
+                at = text.find(word, at);
+            } else {
+                at = text.find(word, after);
+            }
+        }
+    }
+    return text;
+}
+
 std::string trimmedCell(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -48,6 +71,7 @@ struct RowKey {
     std::string number;
     // The recipient's cells by kind, comparable; empty kinds left out.
     std::map<Column, std::string> recipient;
+    bool orderer = false; // the row names an orderer
 
     bool names() const { return !number.empty() || !recipient.empty(); }
 };
@@ -61,9 +85,16 @@ RowKey keyOf(const Record& record, const Mapping& mapping) {
             key.order = trimmedCell(cell);
         else if (c == Column::RecipientNumber && key.number.empty())
             key.number = trimmedCell(cell);
+        else if (isOrdererColumn(c) && !comparable(cell, false).empty())
+            key.orderer = true;
         else if (isRecipientColumn(c)) {
             const bool digits = c == Column::Zip || c == Column::Tel || c == Column::TelOther;
-            const std::string v = comparable(cell, digits);
+            const bool address = c == Column::Prefecture || c == Column::City ||
+                                 c == Column::Street || c == Column::Address1 ||
+                                 c == Column::Address2 || c == Column::Building;
+            std::string v = comparable(cell, digits);
+            if (address)
+                v = blockNumbersPlain(std::move(v));
             if (!v.empty())
                 key.recipient[c] += v;
         }
@@ -139,11 +170,14 @@ std::vector<Shipment> groupShipments(const Table& table, const Mapping& mapping)
     std::vector<Group> groups;
     std::map<std::string, std::vector<std::size_t>> byOrder; // order number -> groups
     std::vector<std::pair<std::size_t, std::string>> followUps;
+    std::vector<std::size_t> continuing;                    // rows that name nobody
+    std::vector<std::size_t> groupOf(table.rows.size(), 0); // of each row, once placed
     const auto start = [&](std::size_t row, RowKey key) {
         Group g;
         g.shipment.orderNumber = key.order;
         g.shipment.recipientNumber = key.number;
         g.shipment.rows.push_back(row);
+        groupOf[row] = groups.size();
         if (!key.order.empty())
             byOrder[key.order].push_back(groups.size());
         g.key = std::move(key);
@@ -152,6 +186,12 @@ std::vector<Shipment> groupShipments(const Table& table, const Mapping& mapping)
 
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         RowKey key = keyOf(table.rows[r], mapping);
+        // A row that names no order, no recipient and no orderer (an item written under its
+        // order's first row) continues the parcel above it.
+        if (key.order.empty() && !key.names() && !key.orderer && r > 0) {
+            continuing.push_back(r);
+            continue;
+        }
         if (key.order.empty()) {
             start(r, std::move(key));
             continue;
@@ -171,6 +211,7 @@ std::vector<Shipment> groupShipments(const Table& table, const Mapping& mapping)
             continue;
         }
         found->shipment.rows.push_back(r);
+        groupOf[r] = static_cast<std::size_t>(found - groups.data());
         if (found->key.number.empty())
             found->key.number = key.number;
         for (auto& [kind, value] : key.recipient)
@@ -190,7 +231,12 @@ std::vector<Shipment> groupShipments(const Table& table, const Mapping& mapping)
             start(r, std::move(key));
         } else {
             groups[chosen].shipment.rows.push_back(r);
+            groupOf[r] = chosen;
         }
+    }
+    for (const std::size_t r : continuing) {
+        groups[groupOf[r - 1]].shipment.rows.push_back(r);
+        groupOf[r] = groupOf[r - 1];
     }
 
     std::vector<Shipment> out;

@@ -351,7 +351,8 @@ AddressLines readAddress(RowReader& row, const AddressKinds& k, std::string_view
     // A line break inside a cell ends the line: what follows it starts おところ②.
     for (const Column c : {k.prefecture, k.city, k.street, k.address1})
         for (const std::string& cell : row.cells(c, label)) {
-            const std::vector<std::string> lines = linesOf(cell);
+            const std::vector<std::string> lines =
+                linesOf(c == k.prefecture ? prefectureOfCode(cell) : cell);
             for (std::size_t i = 0; i < lines.size(); ++i)
                 (i == 0 ? first : carried).push_back(lines[i]);
         }
@@ -383,6 +384,33 @@ std::string readName(RowReader& row, Column company, Column family, Column given
     return joinWith(parts, kFullSpace);
 }
 
+// A name written with the 様 that the slip prints after it: "小野 真由美 様".
+std::string withoutHonorific(std::string name) {
+    static const std::string kSama = cp932::fromUtf8("様"), kDono = cp932::fromUtf8("殿");
+    for (const std::string& h : {kSama, kDono})
+        if (name.size() > h.size() && name.ends_with(h)) {
+            name.resize(name.size() - h.size());
+            return trimmed(name);
+        }
+    return name;
+}
+
+// Whether two names are the same person's as written: blanks aside.
+bool sameName(const std::string& a, const std::string& b) {
+    const auto bare = [](const std::string& n) {
+        std::string out;
+        for (std::size_t pos = 0; pos < n.size();) {
+            const std::size_t len = cp932::charLength(n, pos);
+            const std::string_view ch = std::string_view(n).substr(pos, len);
+            if (ch != " " && ch != kFullSpace)
+                out += ch;
+            pos += len;
+        }
+        return out;
+    };
+    return !a.empty() && bare(a) == bare(b);
+}
+
 void checkLength(RowReader& row, std::string_view label, const std::string& text,
                  std::size_t limit) {
     if (text.size() > limit)
@@ -405,25 +433,26 @@ struct Party {
     std::string_view prefix;
     using Field = std::string SlipEntry::*;
     Field zipField, address1Field, address2Field, nameField, telField;
+    Column telOther; // the other number, which fills the slip when the first holds none
 };
 constexpr Party kRecipient = {
     Column::Zip,          Column::Company,       Column::FamilyName,    Column::GivenName,
     Column::Name,         Column::Tel,           kRecipientAddress,     "",
     &SlipEntry::Edit_Zip, &SlipEntry::Edit_Add1, &SlipEntry::Edit_Add2, &SlipEntry::Edit_Custo1,
-    &SlipEntry::Edit_tel};
+    &SlipEntry::Edit_tel, Column::TelOther};
 constexpr Party kOrderer = {Column::SenderZip,        Column::SenderCompany,
                             Column::SenderFamilyName, Column::SenderGivenName,
                             Column::SenderName,       Column::SenderTel,
                             kOrdererAddress,          "ご依頼主の",
                             &SlipEntry::Edit_MyZip,   &SlipEntry::Edit_MyADD1,
                             &SlipEntry::Edit_MyADD2,  &SlipEntry::Edit_My,
-                            &SlipEntry::Edit_MyTEL};
+                            &SlipEntry::Edit_MyTEL,   Column::SenderTelOther};
 // The orderer's columns on the recipient's place of the slip.
 constexpr Party kOrdererAsRecipient = {
     Column::SenderZip,    Column::SenderCompany, Column::SenderFamilyName, Column::SenderGivenName,
     Column::SenderName,   Column::SenderTel,     kOrdererAddress,          "",
     &SlipEntry::Edit_Zip, &SlipEntry::Edit_Add1, &SlipEntry::Edit_Add2,    &SlipEntry::Edit_Custo1,
-    &SlipEntry::Edit_tel};
+    &SlipEntry::Edit_tel, Column::SenderTelOther};
 
 // Whether the row holds anything of that party's name, address or postal code.
 bool namesParty(const RowReader& row, const Party& c) {
@@ -492,9 +521,12 @@ void readParty(RowReader& row, const Party& c, bool zipRequired, SlipEntry& e,
     if (!zipProblem.empty())
         row.problems.insert(row.problems.begin() + static_cast<std::ptrdiff_t>(zipProblemAt),
                             std::move(zipProblem));
-    e.*c.nameField = readName(row, c.company, c.family, c.given, c.name, p + "おなまえ");
+    e.*c.nameField =
+        withoutHonorific(readName(row, c.company, c.family, c.given, c.name, p + "おなまえ"));
     checkLength(row, p + "おなまえ", e.*c.nameField, kNameBytes);
-    const std::vector<std::string> tel = row.cells(c.tel, p + "でんわ");
+    std::vector<std::string> tel = row.cells(c.tel, p + "でんわ");
+    if (telephone(tel).empty())
+        tel = row.cells(c.telOther, p + "でんわ");
     e.*c.telField = telephone(tel);
     if (std::any_of(tel.begin(), tel.end(), [](const std::string& t) { return exponentForm(t); }))
         row.problems.push_back(p + "でんわ「" + row.quoted(c.tel) +
@@ -615,6 +647,23 @@ SlipRow slipOf(const Record& record, const Mapping& mapping, const slip::SlipEnt
         readParty(row, kOrdererAsRecipient, true, e, postal);
     } else {
         readParty(row, kRecipient, true, e, postal);
+        // A recipient without a telephone who is the orderer (the same name) has the orderer's;
+        // a gift's recipient never gets the orderer's number.
+        if (e.Edit_tel.empty() && ordererNamed) {
+            RowReader orderer(record, mapping);
+            std::vector<std::string> tel = orderer.cells(Column::SenderTel, "");
+            if (telephone(tel).empty())
+                tel = orderer.cells(Column::SenderTelOther, "");
+            const std::string number = telephone(tel);
+            if (!number.empty() && !exponentForm(number) &&
+                sameName(withoutHonorific(readName(orderer, kOrderer.company, kOrderer.family,
+                                                   kOrderer.given, kOrderer.name, "")),
+                         e.Edit_Custo1) &&
+                orderer.problems.empty()) {
+                e.Edit_tel = telephoneWithZero(number).value_or(number);
+                row.notes.push_back("でんわは注文者（同じお名前）の番号です");
+            }
+        }
     }
 
     // Goods: each line of each goods cell, a line longer than its box continued on the next.
@@ -639,7 +688,10 @@ SlipRow slipOf(const Record& record, const Mapping& mapping, const slip::SlipEnt
         *goodsFields[i] = goods[i];
 
     // Requested day and time slot; the user's choice stands in for one the slip cannot take.
-    if (row.has(Column::DeliveryDate)) {
+    out.dayText = text::Trim(row.original(Column::DeliveryDate));
+    out.slotText = text::Trim(row.original(Column::TimeSlot));
+    // A cell that says there is no wish ("指定なし", "-") asks for no day: nothing to refuse.
+    if (row.has(Column::DeliveryDate) && !saysNoWish(row.original(Column::DeliveryDate))) {
         const std::string text = row.original(Column::DeliveryDate);
         if (auto day = deliveryDay(withoutSpreadsheetMark(text))) {
             e.Edit_de_date1 = day->first;
@@ -666,7 +718,9 @@ SlipRow slipOf(const Record& record, const Mapping& mapping, const slip::SlipEnt
     const bool six = type && type->timeSet == slip::TimeSet::Six;
     const std::size_t boxes = six ? kBoxes6.size() : kBoxes7.size();
     const auto tick = [&](std::size_t box) { e.*(six ? kBoxes6[box] : kBoxes7[box]) = true; };
-    if (row.has(Column::TimeSlot)) {
+    if (row.has(Column::TimeSlot) && saysNone(row.original(Column::TimeSlot))) {
+        tick(boxes - 1); // 希望なし, as the cell says
+    } else if (row.has(Column::TimeSlot) && !saysNoWish(row.original(Column::TimeSlot))) {
         const std::string text = row.original(Column::TimeSlot);
         std::optional<std::size_t> box;
         if (type)

@@ -97,6 +97,55 @@ private slots:
                             [](const auto& w) { return w.text == QStringLiteral("0112345678"); }));
     }
 
+    void anOrderOfItemRowsIsOneSlipAndARefusedSlotIsSettledForEveryParcelOfIt() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("cart.csv"));
+        const QString out = dir.filePath(QStringLiteral("slips.pdf"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("注文番号,送付先氏名,送付先郵便番号,送付先住所,商品名,配達時間帯\n"
+                "A1,山田太郎,100-0005,東京都千代田区丸の内1-1,りんご,19時～21時\n"
+                "A1,,,,みかん,\n"
+                "A2,鈴木一郎,530-0001,大阪府大阪市北区梅田3-1-1,紅茶,19時～21時\n"
+                "A3,佐藤花子,060-0001,北海道札幌市中央区北一条西2,ジャム,午前中\n");
+        f.close();
+        const auto run = [&](const QStringList& more, QString& err) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(QStringLiteral(MIVO_BATCH),
+                    QStringList{in, QStringLiteral("--type"), QStringLiteral("1"),
+                                QStringLiteral("--out"), out} +
+                        more);
+            p.waitForFinished(60000);
+            err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        // The seven-slot form has no 19-21: both parcels that ask for it wait, named once.
+        QString err;
+        QCOMPARE(run({}, err), 2);
+        QVERIFY2(err.contains(QStringLiteral("mivo_batch: 4 行 → 3 件\n")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral(
+                     "2, 3行目: 配達時間帯「19時～21時」はこの送り状の時間帯にありません\n")),
+                 qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("時間帯「19時～21時」の 2 件は印刷しません")),
+                 qPrintable(err));
+        QCOMPARE(mivo::test::pdfPages(out).size(), 1);
+
+        QCOMPARE(run({QStringLiteral("--slot-as"), QStringLiteral("19時～21時=18-20時")}, err), 0);
+        const QList<mivo::test::PdfWords> pages = mivo::test::pdfPages(out);
+        QCOMPARE(pages.size(), 3);
+        QStringList first;
+        for (const auto& w : pages[0].words)
+            first << w.text;
+        QVERIFY2(first.contains(QStringLiteral("りんご")) &&
+                     first.contains(QStringLiteral("みかん")),
+                 qPrintable(first.join(QLatin1Char(' '))));
+
+        // A choice the form does not offer is refused before anything is written.
+        QCOMPARE(run({QStringLiteral("--slot-as"), QStringLiteral("19時～21時=19-21時")}, err), 1);
+        QVERIFY2(err.contains(QStringLiteral("この送り状の時間帯にありません")), qPrintable(err));
+    }
+
     void nothingPrintableWritesNothing() {
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.csv"));

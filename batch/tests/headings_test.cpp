@@ -226,7 +226,7 @@ const Layout kLayouts[] = {
     {"store export in English words: Billing/Shipping, an order \"Name\" and a \"Phone\"",
      Form::Utf8Bom,
      ',',
-     {{"Name", C::Ignore},
+     {{"Name", C::OrderNumber},
       {"Email", C::Ignore},
       {"Financial Status", C::Ignore},
       {"Lineitem quantity", C::Quantity},
@@ -507,4 +507,26 @@ TEST(Headings, SayWhoseColumnTheyAre) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(batch::roleOf(c.heading), c.role) << c.heading;
+}
+
+TEST(Headings, TheHeadingRowIsTheFirstThatNamesFieldsTheRowsAboveAreSkippedAndNamed) {
+    const batch::Table t = batch::readExport("2026年12月 発送リスト,,,\n"
+                                             ",,,\n"
+                                             "No,お名前,郵便番号,住所\n"
+                                             "1,山田太郎,100-0005,東京都千代田区丸の内1-1\n");
+    EXPECT_EQ(t.header, (std::vector<std::string>{"No", "お名前", "郵便番号", "住所"}));
+    EXPECT_EQ(t.headerLine, 3u);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].line, 4u);
+    EXPECT_EQ(batch::headingNote(t), "3行目を見出しとして読みました。1〜2行目（1行目「2026年12月 "
+                                     "発送リスト」）は注文ではないので読み飛ばしました");
+
+    // Headings on the first line: nothing skipped, nothing said.
+    const batch::Table plain = batch::readExport("お名前,郵便番号\n山田,100-0005\n");
+    EXPECT_EQ(plain.headerLine, 1u);
+    EXPECT_EQ(batch::headingNote(plain), "");
+    // No line names fields: the first is the heading, as without the search; a data row with a
+    // postal code is never taken for one.
+    const batch::Table unknown = batch::readExport("a,b\n山田,100-0005 郵便番号 住所\n");
+    EXPECT_EQ(unknown.header, (std::vector<std::string>{"a", "b"}));
 }

@@ -63,12 +63,23 @@ const Layout kLayouts[] = {
      "A1,山田太郎,100-0005,東京都千代田区丸の内1-1,りんご\n"
      "A2,山田太郎,100-0005,東京都千代田区丸の内1-1,みかん\n",
      {{2}, {3}}},
-    {"no order-number column: a row is a parcel",
+    {"no order-number column: a row is a parcel; a row naming nobody continues the one above",
      "送付先氏名,送付先郵便番号,送付先住所,商品名\n"
      "山田太郎,100-0005,東京都千代田区丸の内1-1,りんご\n"
      "山田太郎,100-0005,東京都千代田区丸の内1-1,みかん\n"
      ",,,ぶどう\n",
-     {{2}, {3}, {4}}},
+     {{2}, {3, 4}}},
+    {"a sheet writing the order and recipient on an order's first row only",
+     "No,お名前,郵便番号,住所,品物\n"
+     "1,山田太郎,100-0005,東京都千代田区丸の内1-1,りんご\n"
+     ",,,,みかん\n"
+     "2,鈴木一郎,530-0001,大阪府大阪市北区梅田3-1-1,紅茶\n",
+     {{2, 3}, {4}}},
+    {"one recipient whose block number is written two ways",
+     "注文番号,送付先氏名,送付先郵便番号,送付先住所,商品名\n"
+     "A1,藤井紀子,701-1356,岡山県岡山市北区下土田2852番地12,りんご\n"
+     "A1,藤井紀子,701-1356,岡山県岡山市北区下土田2852-12,みかん\n",
+     {{2, 3}}},
     {"a row without an order number is a parcel of its own",
      "注文番号,送付先氏名,送付先郵便番号,送付先住所,商品名\n"
      "A1,山田太郎,100-0005,東京都千代田区丸の内1-1,りんご\n"

@@ -495,6 +495,17 @@ TEST(ToSlip, DeliveryDaysAsSpreadsheetsWriteThemBack) {
         {"2026/12/20 0:00 12:00", nullptr, nullptr,
          "配達希望日「2026/12/20 0:00 12:00」が読めません"},
         {"46376", nullptr, nullptr, "表計算ソフトの日付の通し番号のようです"},
+        {"2026-12-23T08:00:00+09:00", "12", "23", ""},
+        // A cell that says there is no wish asks for no day and refuses nothing.
+        {"指定なし", "", "", ""},
+        {"希望なし", "", "", ""},
+        {"指定しない", "", "", ""},
+        {"なし", "", "", ""},
+        {"未指定", "", "", ""},
+        {"-", "", "", ""},
+        {"－", "", "", ""},
+        {"最短でお届け", "", "", ""},
+        {"12/32", nullptr, nullptr, "配達希望日「12/32」が読めません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -510,4 +521,75 @@ TEST(ToSlip, DeliveryDaysAsSpreadsheetsWriteThemBack) {
         EXPECT_EQ(r.entry.Edit_de_date1, c.month);
         EXPECT_EQ(r.entry.Edit_de_date2, c.day);
     }
+}
+
+TEST(ToSlip, ASlotCellThatSaysNoWishRefusesNothing) {
+    const struct {
+        const char* cell;
+        bool none; // the slip's 希望なし box says it too
+    } cases[] = {
+        {"-", false}, {"最短", false}, {"ー", false}, {"未指定", true}, {"指定なし", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const batch::SlipRow r =
+            batch::toSlip(row({"100-0001", "", "", "", "", "", "山田", "", "", "", c.cell}),
+                          kMapping, base(0), false);
+        ASSERT_TRUE(r.printable()) << r.problems.front();
+        EXPECT_EQ(r.entry.CheckBox_t6, c.none);
+        EXPECT_FALSE(r.entry.CheckBox_t1 || r.entry.CheckBox_t2 || r.entry.CheckBox_t3 ||
+                     r.entry.CheckBox_t4 || r.entry.CheckBox_t5);
+    }
+}
+
+TEST(ToSlip, TheRecipientsOtherNumberFillsAnEmptyTelephoneNeverAnotherPersons) {
+    const batch::Mapping m = {C::Zip, C::Name, C::Tel, C::TelOther, C::SenderName, C::SenderTel};
+    const struct {
+        const char* name;
+        std::vector<std::string> cells;
+        const char* tel;
+        bool noted;
+    } cases[] = {
+        {"the first number",
+         {"100-0001", "山田 花子", "03-1111-2222", "090-3333-4444"},
+         "03-1111-2222",
+         false},
+        {"a dash is no number: the mobile",
+         {"100-0001", "山田 花子", "-", "090-3333-4444", "鈴木 一郎", "06-5555-6666"},
+         "090-3333-4444",
+         false},
+        {"なし is no number",
+         {"100-0001", "山田 花子", "なし", "090-3333-4444"},
+         "090-3333-4444",
+         false},
+        {"a gift's recipient never gets the orderer's",
+         {"100-0001", "山田 花子", "", "", "鈴木 一郎", "06-5555-6666"},
+         "",
+         false},
+        {"a recipient who is the orderer has the orderer's",
+         {"100-0001", "山田 花子", "", "-", "山田　花子", "06-5555-6666"},
+         "06-5555-6666",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> cells = c.cells;
+        cells.resize(m.size());
+        const batch::SlipRow r = batch::toSlip({3, cells}, m, base(), false);
+        ASSERT_TRUE(r.printable()) << r.problems.front();
+        EXPECT_EQ(r.entry.Edit_tel, c.tel);
+        EXPECT_EQ(r.notes.size(), c.noted ? 1u : 0u);
+    }
+}
+
+TEST(ToSlip, PrefecturesWrittenAsCodesAndNamesWithTheirHonorific) {
+    const batch::Mapping m = {C::Zip, C::Prefecture, C::City, C::Name};
+    const batch::SlipRow r =
+        batch::toSlip({3, {"380-0831", "JP-20", "長野市東町3-7", "藤井 誠 様"}}, m, base(), false);
+    ASSERT_TRUE(r.printable());
+    EXPECT_EQ(u8(r.entry.Edit_Add1), "長野県長野市東町3-7");
+    EXPECT_EQ(u8(r.entry.Edit_Custo1), "藤井 誠");
+    const batch::SlipRow other =
+        batch::toSlip({3, {"380-0831", "JP-48", "長野市東町3-7", "様"}}, m, base(), false);
+    EXPECT_EQ(u8(other.entry.Edit_Add1), "JP-48長野市東町3-7");
+    EXPECT_EQ(u8(other.entry.Edit_Custo1), "様");
 }

@@ -3,6 +3,7 @@
 // renderer the printer gets. Rows that cannot be printed are named on standard error.
 #include "batch/csv.h"
 #include "batch/headings.h"
+#include "batch/shipments.h"
 #include "batch/slips.h"
 #include "history/store.h"
 #include "history/tracking.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
     "                  [--blank-recipient-to-orderer] [--show-mapping] [--folder DIR]\n"
     "                  [--history-url URL] [--again ORDER]...\n"
+    "                  [--slot-as 'VALUE=SLOT|なし']... [--day-as 'VALUE=MM/DD|なし']...\n"
     "       mivo_batch FILE.csv --show-mapping\n"
     "       mivo_batch FILE.csv --list [--type N] [--date YYYY/MM/DD] [--orderer-as-sender]\n"
     "  --type N    slip type 0-5 in the order of the window's list\n"
@@ -43,6 +45,11 @@ constexpr const char* kUsage =
     "  --again ORDER  print this order number although it was printed before (repeatable)\n"
     "  --show-mapping  list what each column was assigned to on standard output\n"
     "  --list      no PDF: each slip the file gives as one JSON line on standard output\n"
+    "  --slot-as VALUE=SLOT  every parcel whose time slot cell says VALUE, which the slip\n"
+    "              type does not offer, gets SLOT (a caption of its set, e.g. 18→20時 or\n"
+    "              18-20時) or none (なし)\n"
+    "  --day-as VALUE=MM/DD  the same for a delivery day that cannot be read\n"
+    "A slip is a parcel: the rows of one order number and one recipient are one slip.\n"
     "  --blank-recipient-to-orderer  print a row whose recipient cells are empty for its\n"
     "              orderer (such rows are refused otherwise)\n"
     "  --out -     the PDF on standard output, the summary on standard error\n"
@@ -64,7 +71,20 @@ struct Options {
     bool showMapping = false;
     bool list = false;
     int top = 0, left = 0;
+    // A delivery day or time slot the slip type cannot take, settled for every parcel of that
+    // value: the file's text -> month and day (RowChoice::kWithout: none), or a slot caption.
+    std::map<std::string, std::pair<int, int>> dayAs;
+    std::map<std::string, std::string> slotAs;
 };
+
+// "VALUE=CHOICE", split at the last '=' (the file's value may hold one).
+std::pair<std::string, std::string> settling(const std::string& a, const char* text) {
+    const std::string v = text;
+    const auto eq = v.rfind('=');
+    if (eq == std::string::npos || eq == 0)
+        throw std::runtime_error(a + " needs VALUE=CHOICE: " + batch::quoteForMessage(v));
+    return {v.substr(0, eq), v.substr(eq + 1)};
+}
 
 int number(const char* text, const char* what) {
     char* end = nullptr;
@@ -114,6 +134,20 @@ Options parseArguments(int argc, char** argv) {
             o.showMapping = true;
         } else if (a == "--list") {
             o.list = true;
+        } else if (a == "--slot-as") {
+            o.slotAs.insert(settling(a, value()));
+        } else if (a == "--day-as") {
+            const auto [from, to] = settling(a, value());
+            unsigned m = 0, d = 0;
+            char end = 0;
+            if (to == "なし" || to == "none")
+                o.dayAs[from] = {batch::RowChoice::kWithout, batch::RowChoice::kWithout};
+            else if (std::sscanf(to.c_str(), "%2u/%2u%c", &m, &d, &end) == 2 && m >= 1 && m <= 12 &&
+                     d >= 1 && d <= 31)
+                o.dayAs[from] = {static_cast<int>(m), static_cast<int>(d)};
+            else
+                throw std::runtime_error("--day-as: the day must be MM/DD or なし: " +
+                                         batch::quoteForMessage(to));
         } else if (a == "--top") {
             o.top = number(value(), "--top");
         } else if (a == "--left") {
@@ -186,7 +220,8 @@ std::string jsonList(const std::vector<std::string>& utf8) {
 
 // One slip as the list shows it: where it came from, the recipient as printed, its goods, the
 // day and slot, and why it cannot be printed.
-std::string slipJson(const batch::SlipRow& row) {
+std::string slipJson(const batch::SlipRow& row, const batch::Table& table,
+                     const batch::Shipment& shipment) {
     const slip::SlipEntry& e = row.entry;
     const auto u8 = [](const std::string& sjis) { return cp932::toUtf8Lossy(sjis); };
     std::vector<std::string> goods;
@@ -210,14 +245,22 @@ std::string slipJson(const batch::SlipRow& row) {
             slot = six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b];
     const std::string day =
         e.Edit_de_date1.empty() ? std::string() : u8(e.Edit_de_date1) + "/" + u8(e.Edit_de_date2);
-    return "{\"lines\":[" + std::to_string(row.line) +
-           "],\"order\":" + jsonString(row.orderNumber) + ",\"zip\":" + jsonString(u8(e.Edit_Zip)) +
-           ",\"add1\":" + jsonString(u8(e.Edit_Add1)) + ",\"add2\":" + jsonString(u8(e.Edit_Add2)) +
+    std::string lines;
+    for (const std::size_t l : batch::linesOf(table, shipment))
+        lines += (lines.empty() ? "" : ",") + std::to_string(l);
+    std::vector<std::string> items;
+    for (const batch::ShipmentItem& item : shipment.items)
+        items.push_back(item.name);
+    return "{\"lines\":[" + lines + "],\"order\":" + jsonString(row.orderNumber) +
+           ",\"zip\":" + jsonString(u8(e.Edit_Zip)) + ",\"add1\":" + jsonString(u8(e.Edit_Add1)) +
+           ",\"add2\":" + jsonString(u8(e.Edit_Add2)) +
            ",\"name\":" + jsonString(u8(e.Edit_Custo1)) + ",\"tel\":" + jsonString(u8(e.Edit_tel)) +
-           ",\"goods\":" + jsonList(goods) + ",\"day\":" + jsonString(day) +
-           ",\"slot\":" + jsonString(slot) +
+           ",\"goods\":" + jsonList(goods) + ",\"items\":" + jsonList(items) +
+           ",\"day\":" + jsonString(day) + ",\"slot\":" + jsonString(slot) +
            ",\"printable\":" + (row.printable() ? "true" : "false") +
-           ",\"problems\":" + jsonList(row.problems) + "}\n";
+           ",\"problems\":" + jsonList(row.problems) +
+           ",\"dayRefused\":" + (row.dayRefused ? "true" : "false") +
+           ",\"slotRefused\":" + (row.slotRefused ? "true" : "false") + "}\n";
 }
 
 // The installed postal dictionary, opened once and only when a row needs it (a postal code that
@@ -236,11 +279,61 @@ const batch::PostalSource& postalSource() {
     return source;
 }
 
+// The export's parcels and the slip of each, with the choices the command line settles for a
+// delivery day or time slot the slip type cannot take.
+struct Parcels {
+    const batch::Table& table;
+    const batch::Mapping& mapping;
+    const slip::SlipEntry& base;
+    const Options& options;
+    std::vector<batch::Shipment> shipments;
+
+    batch::SlipRow slip(std::size_t k) const {
+        batch::SlipRow row = batch::toSlip(table, shipments[k], mapping, base,
+                                           options.ordererAsSender, {}, postalSource());
+        const batch::RowChoice choice = choiceFor(row);
+        if (choice.day || choice.slot)
+            row = batch::toSlip(table, shipments[k], mapping, base, options.ordererAsSender, choice,
+                                postalSource());
+        return row;
+    }
+
+    batch::RowChoice choiceFor(const batch::SlipRow& row) const {
+        batch::RowChoice choice;
+        if (row.dayRefused)
+            if (const auto c = options.dayAs.find(row.dayText); c != options.dayAs.end())
+                choice.day = c->second;
+        if (row.slotRefused)
+            if (const auto c = options.slotAs.find(row.slotText); c != options.slotAs.end())
+                choice.slot = slotChoice(c->second);
+        return choice;
+    }
+
+    // A slot choice by the caption of the slip type's set ("18→20時", also written 18-20時)
+    // or "なし"; nullopt when the set has no such slot.
+    std::optional<int> slotChoice(const std::string& text) const {
+        if (text == "なし" || text == "none")
+            return batch::RowChoice::kWithout;
+        const slip::SlipType* type = slip::findSlipType(base.ComboBox_SEL);
+        const bool six = type && type->timeSet == slip::TimeSet::Six;
+        const std::size_t n = six ? slip::kTimeSlots6.size() : slip::kTimeSlots7.size();
+        for (std::size_t b = 0; b < n; ++b) {
+            std::string caption(six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b]);
+            if (caption == text)
+                return static_cast<int>(b);
+            if (const auto arrow = caption.find("→"); arrow != std::string::npos)
+                caption.replace(arrow, std::string_view("→").size(), "-");
+            if (caption == text)
+                return static_cast<int>(b);
+        }
+        return std::nullopt;
+    }
+};
+
 // The slips of the PDF about to be written, as one job of the history.
-std::vector<history::SlipRecord> historyRecords(const Options& o, const batch::Table& table,
-                                                const batch::Mapping& mapping,
-                                                const slip::SlipEntry& base,
+std::vector<history::SlipRecord> historyRecords(const Options& o, const Parcels& parcels,
                                                 const std::vector<std::size_t>& printable) {
+    const batch::Table& table = parcels.table;
     std::error_code ec;
     const std::filesystem::path input = std::filesystem::absolute(o.input, ec);
     const std::filesystem::path output = std::filesystem::absolute(o.output, ec);
@@ -248,8 +341,7 @@ std::vector<history::SlipRecord> historyRecords(const Options& o, const batch::T
     std::vector<history::SlipRecord> records(printable.size());
     for (std::size_t i = 0; i < printable.size(); ++i) {
         history::SlipRecord& r = records[i];
-        batch::SlipRow row = batch::toSlip(table.rows[printable[i]], mapping, base,
-                                           o.ordererAsSender, {}, postalSource());
+        batch::SlipRow row = parcels.slip(printable[i]);
         r.slip = std::move(row.entry);
         r.orderNumber = std::move(row.orderNumber);
         r.shop = shop;
@@ -269,16 +361,16 @@ struct HistoryJob {
     std::string problem; // why the history cannot be used: the PDF is made all the same
 };
 
-bool claimOrders(const Options& o, const batch::Table& table, const batch::Mapping& mapping,
-                 const slip::SlipEntry& base, std::vector<std::size_t>& printable,
+bool claimOrders(const Options& o, const Parcels& parcels, std::vector<std::size_t>& printable,
                  HistoryJob& job) {
+    const batch::Table& table = parcels.table;
     std::vector<std::string> numbers;
     std::vector<std::string> ofRow;
     for (const std::size_t i : printable) {
-        ofRow.push_back(
-            batch::toSlip(table.rows[i], mapping, base, o.ordererAsSender, {}, postalSource())
-                .orderNumber);
-        if (!ofRow.back().empty() && !o.again.count(ofRow.back()))
+        ofRow.push_back(parcels.shipments[i].orderNumber);
+        // An order of several parcels (recipients) is taken once.
+        if (!ofRow.back().empty() && !o.again.count(ofRow.back()) &&
+            std::find(numbers.begin(), numbers.end(), ofRow.back()) == numbers.end())
             numbers.push_back(ofRow.back());
     }
     try {
@@ -314,8 +406,9 @@ bool claimOrders(const Options& o, const batch::Table& table, const batch::Mappi
         }
         std::fprintf(
             stderr,
-            "%zu行目: 注文番号 %s は %s で %s に印刷済みです (もう一度印刷するには --again %s)\n",
-            table.rows[printable[k]].line, ofRow[k].c_str(), found->second->desk.c_str(),
+            "%s: 注文番号 %s は %s で %s に印刷済みです (もう一度印刷するには --again %s)\n",
+            batch::describeLines(batch::linesOf(table, parcels.shipments[printable[k]])).c_str(),
+            ofRow[k].c_str(), found->second->desk.c_str(),
             history::localDateTime(found->second->printedAt).c_str(), ofRow[k].c_str());
     }
     const bool left = kept.size() != printable.size();
@@ -342,13 +435,15 @@ int main(int argc, char** argv) {
         std::string bytes;
         if (!mivo::readWholeFile(options.input, bytes, batch::kMaxFileBytes))
             throw std::runtime_error(options.input + ": no such file");
-        const batch::Table table = batch::readTable(bytes);
+        const batch::Table table = batch::readExport(bytes);
         bytes.clear();
         // The corrections made in the window's import dialog, from the current folder.
         const batch::MappingMemory memory{std::string(batch::MappingMemory::kFileName)};
         const auto remembered = memory.recall(table.header);
         const batch::Assignment assigned = batch::assign(table.header);
         const batch::Mapping mapping = remembered ? *remembered : assigned.mapping;
+        if (const std::string note = batch::headingNote(table); !note.empty())
+            std::fprintf(stderr, "mivo_batch: %s\n", note.c_str());
         if (const std::string note = batch::unreadableNote(table); !note.empty())
             std::fprintf(stderr, "mivo_batch: %s\n", note.c_str());
         if (options.showMapping) {
@@ -364,48 +459,67 @@ int main(int argc, char** argv) {
                 return 0;
         }
         const slip::SlipEntry base = baseSlip(options);
+        const Parcels parcels{table, mapping, base, options, batch::groupShipments(table, mapping)};
+        const std::size_t slips = parcels.shipments.size();
+        for (const auto& [from, to] : options.slotAs)
+            if (!parcels.slotChoice(to))
+                throw std::runtime_error("--slot-as: 「" + batch::quoteForMessage(to) +
+                                         "」はこの送り状の時間帯にありません");
+        std::fprintf(stderr, "mivo_batch: %zu 行 → %zu 件\n", table.rows.size(), slips);
         if (options.list) {
             std::string listed;
-            for (const batch::Record& r : table.rows)
-                listed += slipJson(
-                    batch::toSlip(r, mapping, base, options.ordererAsSender, {}, postalSource()));
+            for (std::size_t k = 0; k < slips; ++k)
+                listed += slipJson(parcels.slip(k), table, parcels.shipments[k]);
             mivo::writeStandardOutput(listed);
             return 0;
         }
 
         std::vector<std::size_t> printable;
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
-            const batch::SlipRow row = batch::toSlip(table.rows[i], mapping, base,
-                                                     options.ordererAsSender, {}, postalSource());
+        // Values the slip type cannot take, each said once with the option that settles it.
+        std::map<std::string, std::size_t> unsettledDays, unsettledSlots;
+        for (std::size_t k = 0; k < slips; ++k) {
+            const batch::SlipRow row = parcels.slip(k);
+            const std::string where = batch::describeLines(row.lines);
             for (const std::string& why : row.problems)
-                std::fprintf(stderr, "%zu行目: %s\n", row.line, why.c_str());
+                std::fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
+            if (row.dayRefused && !row.printable() && !parcels.choiceFor(row).day)
+                ++unsettledDays[row.dayText];
+            if (row.slotRefused && !row.printable() && !parcels.choiceFor(row).slot)
+                ++unsettledSlots[row.slotText];
             if (row.printable())
                 for (const std::string& note : row.notes)
-                    std::fprintf(stderr, "%zu行目（印刷します）: %s\n", row.line, note.c_str());
+                    std::fprintf(stderr, "%s（印刷します）: %s\n", where.c_str(), note.c_str());
             if (row.printable() && row.recipientFromOrderer && !options.blankToOrderer) {
                 std::fprintf(stderr,
-                             "%zu行目: お届け先の列が空欄です。注文者あてには "
+                             "%s: お届け先の列が空欄です。注文者あてには "
                              "--blank-recipient-to-orderer で印刷します\n",
-                             row.line);
+                             where.c_str());
                 continue;
             }
             if (row.printable())
-                printable.push_back(i);
+                printable.push_back(k);
         }
+        for (const auto& [value, count] : unsettledSlots)
+            std::fprintf(stderr,
+                         "mivo_batch: 時間帯「%s」の %zu 件は印刷しません。同じ値の全件に "
+                         "--slot-as '%s=<この送り状の時間帯>' か --slot-as '%s=なし' で選べます\n",
+                         batch::quoteForMessage(value).c_str(), count, value.c_str(),
+                         value.c_str());
+        for (const auto& [value, count] : unsettledDays)
+            std::fprintf(stderr,
+                         "mivo_batch: 配達希望日「%s」の %zu 件は印刷しません。同じ値の全件に "
+                         "--day-as '%s=MM/DD' か --day-as '%s=なし' で選べます\n",
+                         batch::quoteForMessage(value).c_str(), count, value.c_str(),
+                         value.c_str());
         HistoryJob job;
         const bool recording = !options.folder.empty() || !options.url.empty();
-        const bool printedBefore =
-            recording && claimOrders(options, table, mapping, base, printable, job);
+        const bool printedBefore = recording && claimOrders(options, parcels, printable, job);
         if (printable.empty())
             throw std::runtime_error("no row can be printed; nothing written");
 
         const QByteArray pdf = slip::renderSlipsPdf(
             slip::TMv_d97_Dot{}, static_cast<int>(printable.size()),
-            [&](int page) {
-                return batch::toSlip(table.rows[printable[static_cast<std::size_t>(page)]], mapping,
-                                     base, options.ordererAsSender, {}, postalSource())
-                    .entry;
-            },
+            [&](int page) { return parcels.slip(printable[static_cast<std::size_t>(page)]).entry; },
             options.dpi);
         // A device, a FIFO, a socket or a folder as output is refused, never replaced. The
         // temporary file is made only now, so that it lives no longer than its writing.
@@ -414,7 +528,8 @@ int main(int argc, char** argv) {
             out.emplace(options.output);
         const std::string_view pdfBytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
         const std::string summary = std::to_string(printable.size()) + " / " +
-                                    std::to_string(table.rows.size()) + " 行を " +
+                                    std::to_string(slips) + " 件（" +
+                                    std::to_string(table.rows.size()) + " 行）を " +
                                     (out ? options.output : "標準出力") + " に出力しました\n";
         if (out) {
             out->write(pdfBytes);
@@ -425,14 +540,13 @@ int main(int argc, char** argv) {
             mivo::writeStandardOutput(pdfBytes);
             std::fputs(summary.c_str(), stderr);
         }
-        const int status = printable.size() == table.rows.size() && !printedBefore ? 0 : 2;
+        const int status = printable.size() == slips && !printedBefore ? 0 : 2;
         if (!recording)
             return status;
         try {
             if (!job.claim)
                 throw std::runtime_error(job.problem);
-            std::vector<history::SlipRecord> records =
-                historyRecords(options, table, mapping, base, printable);
+            std::vector<history::SlipRecord> records = historyRecords(options, parcels, printable);
             job.claim->record(records);
             if (const std::int64_t waiting = job.store->waitingToSend(); waiting > 0)
                 std::fprintf(stderr,

@@ -67,6 +67,9 @@ struct SlipRow {
     // RowChoice may stand in for it.
     bool dayRefused = false;
     bool slotRefused = false;
+    // The delivery day and time slot cells as the file writes them (UTF-8, trimmed), by which a
+    // choice made for one slip is offered for every slip of the same value.
+    std::string dayText, slotText;
     bool printable() const { return problems.empty(); }
 };
 
