@@ -438,19 +438,21 @@ void TForm_Main::buildTimeGroups() {
         return set;
     };
 
+    // The first box goes below the caption, which takes more height here than the boxes' 10
+    // and 12 leave it; the seven-slot group grows into the room the panel has below it.
     GroupBox_Time6 = group("GroupBox_Time6", 24, 97);
     static constexpr std::array<const char*, 6> names6 = {
         "CheckBox_t1", "CheckBox_t2", "CheckBox_t3", "CheckBox_t4", "CheckBox_t5", "CheckBox_t6"};
-    static constexpr std::array<int, 6> tops6 = {12, 24, 37, 50, 64, 78};
+    static constexpr std::array<int, 6> tops6 = {16, 29, 42, 55, 68, 81};
     m_time6 = boxes(GroupBox_Time6, slip::kTimeSlots6, names6, tops6);
     CheckBox_t1 = m_time6[0], CheckBox_t2 = m_time6[1], CheckBox_t3 = m_time6[2];
     CheckBox_t4 = m_time6[3], CheckBox_t5 = m_time6[4], CheckBox_t6 = m_time6[5];
 
-    GroupBox_Time7 = group("GroupBox_Time7", 23, 99);
+    GroupBox_Time7 = group("GroupBox_Time7", 23, 105);
     static constexpr std::array<const char*, 7> names7 = {
         "CheckBox_t71", "CheckBox_t72", "CheckBox_t73", "CheckBox_t74",
         "CheckBox_t75", "CheckBox_t76", "CheckBox_t77"};
-    static constexpr std::array<int, 7> tops7 = {10, 22, 34, 46, 58, 70, 82};
+    static constexpr std::array<int, 7> tops7 = {16, 28, 40, 52, 64, 76, 88};
     m_time7 = boxes(GroupBox_Time7, slip::kTimeSlots7, names7, tops7);
     CheckBox_t71 = m_time7[0], CheckBox_t72 = m_time7[1], CheckBox_t73 = m_time7[2];
     CheckBox_t74 = m_time7[3], CheckBox_t75 = m_time7[4], CheckBox_t76 = m_time7[5];

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -499,6 +501,22 @@ private slots:
                  QStringLiteral("送り状ごとに使用にするプリンタをセットします"));
         QCOMPARE(w->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(w->Edit_Zip->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+
+        // Each time-slot group's caption stands clear of its boxes, which stay inside it.
+        for (QGroupBox* g : {w->GroupBox_Time6, w->GroupBox_Time7}) {
+            QStyleOptionGroupBox option;
+            option.initFrom(g);
+            option.text = g->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.textAlignment = g->alignment();
+            const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, g);
+            for (const QCheckBox* c : g->findChildren<QCheckBox*>()) {
+                QVERIFY2(c->geometry().top() > caption.bottom(), qPrintable(c->text()));
+                QVERIFY2(g->rect().contains(c->geometry()), qPrintable(c->text()));
+            }
+        }
     }
 
     // What the input method is told when a field has the focus: only the "on" fields take
