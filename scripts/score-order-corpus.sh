@@ -29,6 +29,7 @@ for mode in rules smart; do
     [ $mode = smart ] && args=(--smart)
     right=0 within=0 total=0 per=(0 0 0 0 0)
     for text in "$dir"/*.txt; do
+        [ -f "${text%.txt}.json" ] || continue # a note beside the texts
         total=$((total + 1))
         out=$("$cli" "${args[@]}" <"$text")
         got=$(fields <<<"$out")

@@ -340,6 +340,13 @@ void Reader::piece(Blk b, const Text& pc, int nameScore) {
             addAddress(b, p, false);
         return;
     }
+    // "株式会社ヒカリ電機 修理サービスセンター", "レンタルきもの華 返却センター": below a whole
+    // address, a company or its desk without a floor or room is who receives, not a building
+    if (bl.addrComplete && !hasDigit(p.key) && isNameLike(p.key) &&
+        (isCompanyLike(p.key) || isDesk(p.key))) {
+        add(b, Item{Kind::Company, p, 0});
+        return;
+    }
     if (isBuildingLine(p.key) || (bl.addrStarted && hasDigit(p.key) && hasLetter(p.key))) {
         addAddress(b, p, false);
         return;

@@ -17,8 +17,6 @@ namespace {
 
 // A whole address: a postal code, or a place named down to its street number.
 bool anchors(const Item& i) {
-    if (i.corrected)
-        return false;
     return i.kind == Kind::Zip ||
            (i.kind == Kind::Address && !i.building && namesPlace(i.text.key) &&
             splitStreet(i.text.key).street && isAddressLike(i.text.key));
@@ -82,9 +80,11 @@ std::vector<Block> records(const Block& b) {
     Block r;
     int lastAnchorLine = -10;
     bool hasZip = false, complete = false;
+    bool corrected = false; // the record's place was told as a correction
     for (const Item& i : b.items) {
+        // a correction's place replaces the one before it: no record of its own
         const bool split = anchors(i) && (i.kind == Kind::Zip ? hasZip : complete && hasZip) &&
-                           i.line > lastAnchorLine;
+                           i.line > lastAnchorLine && i.corrected == corrected;
         if (split) {
             // the lines of the new record's paragraph told before its anchor go with it, when
             // the records are told name first
@@ -100,8 +100,11 @@ std::vector<Block> records(const Block& b) {
             r = std::move(next);
             hasZip = complete = false;
         }
-        if (anchors(i) || streetOf(i))
+        if (anchors(i) || streetOf(i)) {
+            if (!hasZip && !complete)
+                corrected = i.corrected;
             lastAnchorLine = i.line;
+        }
         hasZip |= i.kind == Kind::Zip;
         complete |= streetOf(i);
         r.items.push_back(i);

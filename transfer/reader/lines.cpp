@@ -138,9 +138,12 @@ void Reader::feedCells(const std::vector<Text>& cells) {
 }
 
 void Reader::feed(V rawLine) {
-    // "| お名前 | 平野 真央 |": a table copied from a page or a wiki; its bars are cells' edges.
-    const Text bars =
-        rawLine.find_first_of(u"|｜") != V::npos ? trimmed(makeText(rawLine)) : Text{};
+    // "| お名前 | 平野 真央 |", "│会社名　│…│": a table copied from a page, a wiki or a form
+    // drawn with a frame; its bars are cells' edges.
+    const auto bar = [](char16_t c) { return c == u'|' || c == u'│' || c == u'┃'; };
+    Text bars = rawLine.find_first_of(u"|｜│┃") != V::npos ? trimmed(makeText(rawLine)) : Text{};
+    for (char16_t& c : bars.key)
+        c = bar(c) ? u'|' : c;
     if (bars.size() >= 3 && bars.key.front() == u'|' && bars.key.back() == u'|') {
         U16 cells(V(bars.raw).substr(1, bars.size() - 2));
         for (std::size_t i = 0; i < cells.size(); ++i)
@@ -168,6 +171,15 @@ void Reader::feed(V rawLine) {
     // Spreadsheet rows and tab-aligned "項目<tab>値".
     if (rawLine.find(u'\t') != V::npos) {
         const std::vector<Text> all = splitCells(makeText(rawLine), u'\t');
+        // "お届け先: 〒874-0920 …<tab>柚子胡椒 80g<tab>2": a labelled value, then the columns of
+        // something else pasted beside it
+        if (const std::size_t colon = all.empty() ? npos : all[0].key.find(u':');
+            m_columns.empty() && all.size() >= 2 && colon != npos && colon > 0 && colon <= 12 &&
+            colon + 1 < all[0].size() &&
+            lenientLabel(labelKey(V(all[0].key).substr(0, colon))).any()) {
+            feedCore(all[0]);
+            return;
+        }
         std::vector<Text> cells;
         for (const Text& c : all)
             if (c.size() > 0)
@@ -302,7 +314,15 @@ void Reader::feedCore(const Text& line) {
                 feedCore(trimmed(core.sub(end)));
                 return;
             }
-            if (!digitsInLabel) {
+            // "旧：〒…", "新：〒…": which of two places, the old one kept as someone else's
+            if (const int say = digitsInLabel ? 0 : instruction(k); say != 0 && k.size() <= 6) {
+                l = lenientLabel(k);
+                l.blk = say > 0 ? Blk::Recipient : Blk::Other;
+                if (l.fld == Fld::Ignore)
+                    l.fld = Fld::None;
+                valueAt = colon + 1;
+                sure = true;
+            } else if (!digitsInLabel) {
                 l = lenientLabel(k);
                 if (!l.any() && k.size() <= 12)
                     return; // a label the slip has no use for

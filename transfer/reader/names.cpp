@@ -35,6 +35,15 @@ bool isCompanyLike(V k) {
            k.size() <= 12 && !hasDigit(k);
 }
 
+bool isDesk(V k) {
+    const auto toks = tokens(k);
+    if (toks.size() < 2)
+        return false;
+    const V last = k.substr(toks.back().first, toks.back().second - toks.back().first);
+    return endsWithAny(last,
+                       {u"センター", u"係", u"窓口", u"受付", u"事務局", u"店", u"課", u"部"});
+}
+
 bool isCareOfInside(V k) {
     if (!k.ends_with(u"内") || k.size() < 3)
         return false;

@@ -47,6 +47,21 @@ constexpr Word kWords[] = {
     {u"発注者", Blk::Orderer, Fld::None},
     {u"受取り人", Blk::Recipient, Fld::None},
     {u"納品先", Blk::Recipient, Fld::None},
+    {u"納品場所", Blk::Recipient, Fld::None},
+    // returns, exchanges, repairs and rentals go back to the shop or its centre
+    {u"返送先", Blk::Recipient, Fld::None},
+    {u"返却先", Blk::Recipient, Fld::None},
+    {u"返品先", Blk::Recipient, Fld::None},
+    {u"返品送付先", Blk::Recipient, Fld::None},
+    // a move: the new place is the one to send to, the old one is someone else's now
+    {u"転居先", Blk::Recipient, Fld::None},
+    {u"引っ越し先", Blk::Recipient, Fld::None},
+    {u"引越し先", Blk::Recipient, Fld::None},
+    {u"新住所", Blk::Recipient, Fld::Address},
+    {u"変更後", Blk::Recipient, Fld::None},
+    {u"旧住所", Blk::Other, Fld::Address},
+    {u"現住所", Blk::Other, Fld::Address},
+    {u"変更前", Blk::Other, Fld::None},
     {u"配送情報", Blk::Recipient, Fld::None},
     {u"shipto", Blk::Recipient, Fld::None},
     {u"shipping", Blk::Recipient, Fld::None},
@@ -77,6 +92,7 @@ constexpr Word kWords[] = {
     {u"送り元", Blk::Orderer, Fld::None},
     {u"出荷元", Blk::Orderer, Fld::None},
     {u"お客様", Blk::Orderer, Fld::None},
+    {u"本社", Blk::Orderer, Fld::None},
     {u"会員", Blk::Orderer, Fld::None},
     {u"billto", Blk::Orderer, Fld::None},
     {u"billing", Blk::Orderer, Fld::None},
@@ -338,14 +354,14 @@ Label lenientLabel(V k) {
     if (chainLabel(k, l) == k.size() && l.any())
         return l;
     l = {};
-    constexpr std::array<V, 16> recipient = {u"お届け先", u"お届先", u"届け先",     u"配送先",
-                                             u"配達先",   u"送付先", u"送り先",     u"発送先",
-                                             u"宛先",     u"受取人", u"納品先",     u"shipto",
-                                             u"shipping", u"贈り先", u"受け取る人", u"納入"};
-    constexpr std::array<V, 17> orderer = {u"注文者",  u"注文主", u"購入者", u"請求先", u"依頼主",
+    constexpr std::array<V, 20> recipient = {
+        u"お届け先",   u"お届先", u"届け先", u"配送先", u"配達先", u"送付先",   u"送り先",
+        u"発送先",     u"宛先",   u"受取人", u"納品先", u"shipto", u"shipping", u"贈り先",
+        u"受け取る人", u"納入",   u"返送先", u"返却先", u"返品先", u"納品場所"};
+    constexpr std::array<V, 20> orderer = {u"注文者",  u"注文主", u"購入者", u"請求先", u"依頼主",
                                            u"依頼人",  u"差出人", u"送り主", u"発送元", u"billto",
                                            u"billing", u"buyer",  u"寄附者", u"寄付者", u"贈る人",
-                                           u"発注元",  u"送り元"};
+                                           u"発注元",  u"送り元", u"お客様", u"ご登録", u"本社"};
     if (containsAny(k, recipient))
         l.blk = Blk::Recipient;
     else if (containsAny(k, orderer))

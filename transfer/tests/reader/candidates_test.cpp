@@ -122,3 +122,62 @@ TEST(Candidates, InstructionWords) {
     EXPECT_EQ(ordinal(key("三番目の住所へ")), 3);
     EXPECT_EQ(ordinal(key("2026年12月")), 0);
 }
+
+// Where the parcel goes back to a shop's desk, a head office's order names its delivery place,
+// or a move names the new place: the fields, and the other place kept as a candidate.
+TEST(Candidates, ReturnsOrdersAndMoves) {
+    struct Case {
+        const char* why;
+        std::initializer_list<const char*> lines;
+        const char* zip;
+        const char* add2;
+        const char* name;
+        std::size_t candidates;
+    } cases[] = {
+        {"a return to the shop's desk, the customer's own block below",
+         {"林 千尋 様", "商品を下記の返送先までお送りください。", "【返送先】", "〒143-0006",
+          "東京都大田区平和島5-4-1 平和島流通センター 3F", "株式会社ミドリ商会 返品係",
+          "【お客様のご登録情報】", "〒263-0043 千葉県千葉市稲毛区小仲台6-2-11", "林 千尋 様"},
+         "143-0006",
+         "平和島流通センター 3F",
+         "株式会社ミドリ商会 返品係",
+         2},
+        {"a centre below the address is who receives",
+         {"返却先", "〒444-0044 愛知県岡崎市康生通南2-31 康生ビル 1F",
+          "レンタルきもの華 返却センター"},
+         "444-0044",
+         "康生ビル 1F",
+         "レンタルきもの華 返却センター",
+         1},
+        {"a purchase order drawn in a frame: the head office and the delivery place",
+         {"│会社名　│株式会社ヒロサカ珈琲│", "│本社所在地│〒100-0005 東京都千代田区丸の内2-3-1│",
+          "│納品場所│〒920-0962 石川県金沢市広坂1-2-30 広坂テラス 1F│",
+          "│納品先名│ヒロサカ珈琲 金沢広坂店│"},
+         "920-0962",
+         "広坂テラス 1F",
+         "ヒロサカ珈琲 金沢広坂店",
+         2},
+        {"old and new after short labels",
+         {"旧：〒154-0024 東京都世田谷区三軒茶屋2-14-3",
+          "新：〒223-0061 神奈川県横浜市港北区日吉2-8-15", "前田 翔太"},
+         "223-0061",
+         "",
+         "前田 翔太",
+         2},
+        {"columns of goods pasted beside a labelled value",
+         {"お届け先: 〒874-0920 大分県別府市北浜2-9-1\t柚子胡椒 80g\t2\t1,080円",
+          "お名前: 河野 美咲\tかわの みさき"},
+         "874-0920",
+         "",
+         "河野 美咲",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const OrderReading r = ReadOrderText(memo(c.lines));
+        EXPECT_EQ(show(r.fields.zip), c.zip);
+        EXPECT_EQ(show(r.fields.add2), c.add2);
+        EXPECT_EQ(show(r.fields.name), c.name);
+        EXPECT_EQ(r.candidates.size(), c.candidates);
+    }
+}

@@ -50,8 +50,11 @@ TEST(ReaderVocabulary, LenientLabelsFindTheirWords) {
         {u"ご依頼主氏名", Blk::Orderer, Fld::Name},
         {u"配送希望日", Blk::None, Fld::Ignore},
         {u"ショップ名", Blk::None, Fld::Ignore},
-        {u"旧住所", Blk::None, Fld::Ignore}, // an address that no longer holds
-        {u"新住所", Blk::None, Fld::Address},
+        // an address that no longer holds is kept as someone else's: a candidate, not the first
+        {u"旧住所", Blk::Other, Fld::Address},
+        {u"新住所", Blk::Recipient, Fld::Address},
+        {u"修理品の返送先", Blk::Recipient, Fld::None},
+        {u"お客様のご登録情報", Blk::Orderer, Fld::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));
