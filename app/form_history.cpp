@@ -3,6 +3,7 @@
 #include "app/sjis_text.h"
 #include "history/scan_order.h"
 #include "history/tracking.h"
+#include "history/upload_layouts.h"
 #include "platform/atomic_file.h"
 #include "widgets/message_box.h"
 
@@ -128,6 +129,11 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     Label_Next = named(new QLabel(this), "Label_Next");
     ComboBox_Encoding = named(new QComboBox(this), "ComboBox_Encoding");
     ComboBox_Encoding->addItems({QStringLiteral("UTF-8 (BOM付き)"), QStringLiteral("Shift-JIS")});
+    // The shop system's own upload layout for slips of its export, else the generic CSV.
+    ComboBox_Format = named(new QComboBox(this), "ComboBox_Format");
+    ComboBox_Format->addItem(QStringLiteral("取込元の店の書式"));
+    for (const history::UploadLayout& l : history::uploadLayouts())
+        ComboBox_Format->addItem(u8(l.label), u8(l.name));
     Button_Export =
         button(this, QStringLiteral("Button_Export"), QStringLiteral("お問い合わせ番号CSV"));
     Button_Close = button(this, QStringLiteral("Button_Close"), QStringLiteral("閉じる"));
@@ -141,6 +147,7 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button_More);
     bottom->addStretch(1);
+    bottom->addWidget(ComboBox_Format);
     bottom->addWidget(ComboBox_Encoding);
     bottom->addWidget(Button_Export);
     bottom->addWidget(Button_Close);
@@ -375,19 +382,32 @@ void TForm_History::Button_ExportClick() {
     }
     const auto encoding = ComboBox_Encoding->currentIndex() == 1 ? history::CsvEncoding::ShiftJis
                                                                  : history::CsvEncoding::Utf8Bom;
-    const std::string csv = history::trackingCsv(rows, encoding);
+    const QString chosen = ComboBox_Format->currentData().toString();
+    const history::UploadLayout& layout = chosen.isEmpty()
+                                              ? history::uploadLayoutFor(rows)
+                                              : *history::uploadLayout(chosen.toStdString());
+    const history::UploadFile file = history::writeUpload(layout.name, rows, encoding);
+    const QString suffix = u8(layout.suffix);
     const QString suggested =
-        QDir::homePath() + QStringLiteral("/tracking_%1.csv")
-                               .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString path =
-        fileChooser() ? fileChooser()(suggested)
-                      : QFileDialog::getSaveFileName(this, QStringLiteral("お問い合わせ番号CSV"),
-                                                     suggested, QStringLiteral("CSV (*.csv)"));
+        QDir::homePath() +
+        QStringLiteral("/tracking_%1%2%3")
+            .arg(layout.shopSystem.empty() ? QString() : u8(layout.name) + QLatin1Char('_'),
+                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), suffix);
+    const QString path = fileChooser()
+                             ? fileChooser()(suggested)
+                             : QFileDialog::getSaveFileName(
+                                   this, u8(layout.label), suggested,
+                                   QStringLiteral("%1 (*%2)").arg(u8(layout.label), suffix));
     if (path.isEmpty())
         return;
-    writeFileAtomically(QFile::encodeName(path).toStdString(), csv);
-    MessageBox::inform(this,
-                       QStringLiteral("%1 件を %2 に書き出しました").arg(rows.size()).arg(path));
+    writeFileAtomically(QFile::encodeName(path).toStdString(), file.bytes);
+    QString done = QStringLiteral("%1 件を %2 に書き出しました（%3）")
+                       .arg(rows.size() - static_cast<std::size_t>(file.skipped))
+                       .arg(path, u8(layout.label));
+    if (file.skipped > 0)
+        done += QStringLiteral("。注文番号のない %1 件はこの書式に書けないため除きました")
+                    .arg(file.skipped);
+    MessageBox::inform(this, done);
 }
 
 // ---- F7 住所録 ----------------------------------------------------------------------------------

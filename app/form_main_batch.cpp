@@ -33,6 +33,8 @@ void TForm_Main::SpeedButton_F5Click() {
             records[i].sourceFile = file.toStdString();
             records[i].orderNumber = orders[i].orderNumber;
             records[i].shop = dialog->shop();
+            records[i].shopSystem = dialog->shopSystem();
+            records[i].items = orders[i].items;
         }
         recordPrinted(std::move(records));
     };

@@ -269,10 +269,13 @@ public:
                  {&one[0].shop, &one[0].orderNumber, &one[0].desk, &one[0].uid})
                 params.push_back(*p);
             params.push_back(std::to_string(one[0].printedAt));
-            auto r = m_c.exec("WITH s AS (" + insertSql() + "), c AS (" + claimSql(42) +
-                                  ") SELECT id FROM s UNION ALL SELECT id FROM slips WHERE uid = "
-                                  "$45 AND NOT EXISTS (SELECT 1 FROM s)",
-                              params);
+            // The claim's parameters follow the slip's: shop, order number, desk, uid, time.
+            auto r =
+                m_c.exec("WITH s AS (" + insertSql() + "), c AS (" + claimSql(kInsertCount + 1) +
+                             ") SELECT id FROM s UNION ALL SELECT id FROM slips WHERE uid = "
+                             "$" +
+                             std::to_string(kInsertCount + 4) + " AND NOT EXISTS (SELECT 1 FROM s)",
+                         params);
             one[0].id = r->rows() == 1 ? r->integer(0, 0) : 0;
             records = std::move(one);
             return;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <type_traits>
 
@@ -63,6 +64,10 @@ const char* const kMigrations[] = {
        CREATE TABLE outbox(
          uid TEXT PRIMARY KEY,
          shop TEXT NOT NULL);)",
+    // The shop system of the export a slip came from, and the items of its parcel: the shop's
+    // upload of tracking numbers names them.
+    R"(ALTER TABLE slips ADD COLUMN shop_system TEXT NOT NULL DEFAULT '';
+       ALTER TABLE slips ADD COLUMN items TEXT NOT NULL DEFAULT '';)",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -124,7 +129,8 @@ const char* const kColumns =
     "order_number, slip_type, slip_type_index, zip, add1, add2, name, tel, sender_zip, "
     "sender_add1, sender_add2, sender_name, sender_tel, sender_printed, goods1, goods2, goods3, "
     "slip_date, slip_date_printed, delivery_month, delivery_day, time_slots, notice_wanted, "
-    "notice_not_wanted, font_size, offset_top, offset_left, dpix, dpiy, tracking, note";
+    "notice_not_wanted, font_size, offset_top, offset_left, dpix, dpiy, tracking, note, "
+    "shop_system, items";
 
 std::string migration(int from, Dialect dialect) {
     std::string text = kMigrations[from];
@@ -140,6 +146,48 @@ std::string migration(int from, Dialect dialect) {
     // A B-tree entry there holds at most about 2.7 KB: a long note must not make a slip fail.
     replaceAll("slips(printed_at, search_text)", "slips(printed_at)");
     return text;
+}
+
+// An item a line: line, quantity, item id and name, separated by tabs; a tab or line break in a
+// cell becomes a blank.
+std::string itemsText(const std::vector<SlipItem>& items) {
+    std::string out;
+    const auto cell = [&](const std::string& text) {
+        for (char c : text)
+            out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    };
+    for (const SlipItem& item : items) {
+        out += std::to_string(item.line) + '\t' + std::to_string(item.quantity) + '\t';
+        cell(item.itemId);
+        out += '\t';
+        cell(item.name);
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<SlipItem> itemsOfText(const std::string& text) {
+    std::vector<SlipItem> items;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t t1 = line.find('\t');
+        const std::size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        const std::size_t t3 = t2 == std::string::npos ? t2 : line.find('\t', t2 + 1);
+        if (t3 == std::string::npos)
+            continue; // not written by itemsText
+        SlipItem item;
+        item.line = std::atoi(line.substr(0, t1).c_str());
+        item.quantity = std::atoi(line.substr(t1 + 1, t2 - t1 - 1).c_str());
+        item.itemId = line.substr(t2 + 1, t3 - t2 - 1);
+        item.name = line.substr(t3 + 1);
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 std::string makeUid() {
@@ -194,6 +242,8 @@ std::vector<Cell> recordCells(const SlipRecord& r) {
         put(utf8Of(*t));
     put(r.tracking);
     put(r.note);
+    put(r.shopSystem);
+    put(itemsText(r.items));
     put(recipientKey(s));
     put(searchText(r));
     return cells;
@@ -234,6 +284,8 @@ SlipRecord readRecord(const RowReader& st) {
         *t = sjisOf(st.text(i++));
     r.tracking = st.text(i++);
     r.note = st.text(i++);
+    r.shopSystem = st.text(i++);
+    r.items = itemsOfText(st.text(i++));
     return r;
 }
 

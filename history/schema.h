@@ -18,9 +18,9 @@ std::string migration(int from, Dialect dialect);
 
 // The record's columns, id first, in the order of the cells below.
 extern const char* const kColumns;
-inline constexpr int kColumnCount = 40;
+inline constexpr int kColumnCount = 42;
 // Every column but id, then recipient_key and search_text: what an insert binds.
-inline constexpr int kInsertCount = 41;
+inline constexpr int kInsertCount = 43;
 
 using Cell = std::variant<std::string, std::int64_t>;
 std::vector<Cell> recordCells(const SlipRecord& r);
@@ -32,6 +32,10 @@ struct RowReader {
     virtual std::int64_t integer(int col) const = 0;
 };
 SlipRecord readRecord(const RowReader& row);
+
+// A slip's items as one text (a line each) and back.
+std::string itemsText(const std::vector<SlipItem>& items);
+std::vector<SlipItem> itemsOfText(const std::string& text);
 
 // Unique across desks: 128 random bits as hex.
 std::string makeUid();

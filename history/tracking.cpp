@@ -71,6 +71,15 @@ void appendCell(std::string& line, const std::string& cell, bool first) {
     line += '"';
 }
 
+// The day the parcel leaves is the slip's date, whenever the slip was printed.
+std::string slipDate(const slip::SlipEntry& s) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u", static_cast<int>(s.DateTimePicker_1.year()),
+                  static_cast<unsigned>(s.DateTimePicker_1.month()),
+                  static_cast<unsigned>(s.DateTimePicker_1.day()));
+    return buf;
+}
+
 } // namespace
 
 std::string trackingCsv(const std::vector<SlipRecord>& records, CsvEncoding encoding) {
@@ -83,7 +92,7 @@ std::string trackingCsv(const std::vector<SlipRecord>& records, CsvEncoding enco
     };
     addLine({"注文番号", "お届け先", "発送日", "配送業者", "お問い合わせ番号"});
     for (const SlipRecord& r : records)
-        addLine({r.orderNumber, utf8Of(r.slip.Edit_Custo1), localDate(r.printedAt), "ゆうパック",
+        addLine({r.orderNumber, utf8Of(r.slip.Edit_Custo1), slipDate(r.slip), "ゆうパック",
                  r.tracking});
     if (encoding == CsvEncoding::Utf8Bom)
         return "\xEF\xBB\xBF" + utf8;

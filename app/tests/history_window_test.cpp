@@ -326,6 +326,68 @@ private slots:
         QCOMPARE(byOrder["B3"], std::string(numbers[2]));
     }
 
+    void aMarketplaceExportsNumbersGoBackInItsOwnUploadLayout() {
+        HistoryWindow s;
+        const QString tsv = s.dir.filePath(QStringLiteral("orders.txt"));
+        QFile f(tsv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("order-id\torder-item-id\tquantity-purchased\tproduct-name\trecipient-name\t"
+                "ship-postal-code\tship-state\tship-city\tship-address-1\tship-phone-number\n"
+                "250-1111111-1111111\t11111111111111\t2\tりんご\t山田太郎\t100-0005\t東京都\t"
+                "千代田区\t丸の内1-1\t03-1234-5678\n"
+                "250-2222222-2222222\t22222222222222\t1\tみかん\t鈴木一郎\t530-0001\t大阪府\t"
+                "大阪市北区\t梅田3-1-1\t06-3333-4444\n");
+        f.close();
+        TForm_CsvImport::setFileChooser([&](const QString&) { return tsv; });
+        QTest::mouseClick(s.w->SpeedButton_F5, Qt::LeftButton);
+        TForm_CsvImport::setFileChooser(nullptr);
+        auto* d = s.w->findChild<TForm_CsvImport*>();
+        QVERIFY(d);
+        MessageBox::clearScript();
+        MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        d->close();
+        const auto records = s.store()->list({});
+        QCOMPARE(int(records.size()), 2);
+        QCOMPARE(records[1].shopSystem, std::string("amazon"));
+        QCOMPARE(int(records[1].items.size()), 1);
+        QCOMPARE(records[1].items[0].itemId, std::string("11111111111111"));
+        QCOMPARE(records[1].items[0].quantity, 2);
+
+        auto* h = s.open<mivo::TForm_History>(Qt::Key_F6);
+        for (const char* n : {"12345678903", "23456789016"}) {
+            QTest::keyClicks(h->Edit_Tracking, QString::fromLatin1(n));
+            QTest::keyClick(h->Edit_Tracking, Qt::Key_Return);
+        }
+        QString suggested;
+        const QString out = s.dir.filePath(QStringLiteral("upload.txt"));
+        mivo::TForm_History::setFileChooser([&](const QString& name) {
+            suggested = name;
+            return out;
+        });
+        MessageBox::clearScript();
+        h->Button_ExportClick();
+        mivo::TForm_History::setFileChooser(nullptr);
+        QVERIFY2(suggested.endsWith(QStringLiteral(".txt")), qPrintable(suggested));
+        QVERIFY(s.questions().value(0).contains(QStringLiteral("Amazon")));
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        // The slip's date, whenever the export is made.
+        const auto& day = records[1].slip.DateTimePicker_1;
+        const QString date =
+            QDate(int(day.year()), int(unsigned(day.month())), int(unsigned(day.day())))
+                .toString(QStringLiteral("yyyy-MM-dd"));
+        const QByteArray expected =
+            "order-id\torder-item-id\tquantity\tship-date\tcarrier-code\tcarrier-name\t"
+            "tracking-number\tship-method\r\n"
+            "250-1111111-1111111\t11111111111111\t2\t" +
+            date.toLatin1() +
+            "\tJapan Post\t\t12345678903\t\r\n"
+            "250-2222222-2222222\t22222222222222\t1\t" +
+            date.toLatin1() + "\tJapan Post\t\t23456789016\t\r\n";
+        QCOMPARE(written.readAll(), expected);
+    }
+
     void addressBookFillsTheRecipient() {
         HistoryWindow s;
         for (int i = 0; i < 2; ++i) {

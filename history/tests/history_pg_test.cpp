@@ -134,8 +134,10 @@ TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
 
 TEST_F(PgHistory, SchemaIsMigratedFromAnOlderVersionOnBothBackEnds) {
     // Version 1, as a desk of the previous program left it, with one slip.
+    const std::string columns = history::kColumns;
+    const std::string kColumnsOfVersion1 = columns.substr(0, columns.find(", shop_system"));
     const std::string insertV1 =
-        "INSERT INTO slips(" + std::string(history::kColumns).substr(4) + // all but the id
+        "INSERT INTO slips(" + kColumnsOfVersion1.substr(4) + // all but the id
         ", recipient_key, search_text) VALUES('u1', '端末A', 1700000000000, 'PDF', 0, '', "
         "'csv', '', 'A001', '', 0, '100-0005', '東京都', '', '山田太郎', '', '', '', '', '', '', "
         "0, '', '', '', '2026-12-01', 1, '', '', '', 0, 0, 0, '0', '0', '300', '300', '', '', "

@@ -269,7 +269,8 @@ TEST(TrackingCsv, BothEncodingsReadBack) {
     store->setTracking(job[2].id, "123456789013");
     const std::vector<SlipRecord> rows = store->withTracking({});
     ASSERT_EQ(rows.size(), 2u);
-    const std::string date = history::localDate(rows[0].printedAt);
+    // The ship date is the slip's date, not the day it was printed.
+    const std::string date = "2000/01/01";
 
     const std::string expected = "注文番号,お届け先,発送日,配送業者,お問い合わせ番号\r\n"
                                  "\"ORD,1\",山田 太郎," +

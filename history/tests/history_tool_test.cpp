@@ -130,6 +130,34 @@ TEST_F(HistoryTools, BatchRecordsTheRowsItWroteAndTheCliWorksOnThem) {
     EXPECT_EQ(std::count(book.out.begin(), book.out.end(), '\n'), 2);
 }
 
+TEST_F(HistoryTools, ExportWritesTheLayoutOfTheShopSystemTheSlipsCameFrom) {
+    {
+        auto store = history::openSqliteHistory(dir);
+        std::vector<history::SlipRecord> job(1);
+        job[0].orderNumber = "250-1234567-7654321";
+        job[0].shopSystem = "amazon";
+        job[0].items = {{2, "12345678901234", "りんご", 2}};
+        job[0].slip.DateTimePicker_1 = std::chrono::year{2026} / 12 / 14;
+        store->record(job);
+        store->setTracking(job[0].id, "12345678903");
+    }
+    const std::string amazonLines =
+        "order-id\torder-item-id\tquantity\tship-date\tcarrier-code\tcarrier-name\t"
+        "tracking-number\tship-method\r\n"
+        "250-1234567-7654321\t12345678901234\t2\t2026-12-14\tJapan Post\t\t12345678903\t\r\n";
+    for (const char* format : {"amazon", "auto"}) {
+        const fs::path out = dir / (std::string(format) + ".txt");
+        ASSERT_EQ(run(history + "export --tracking " + quoted(out) + " --format " + format).status,
+                  0);
+        EXPECT_EQ(readFile(out), amazonLines) << format;
+    }
+    ASSERT_EQ(run(history + "export --tracking " + quoted(dir / "g.csv")).status, 0);
+    EXPECT_NE(readFile(dir / "g.csv").find("250-1234567-7654321,,2026/12/14,ゆうパック"),
+              std::string::npos);
+    EXPECT_EQ(run(history + "export --tracking " + quoted(dir / "x") + " --format nosuch").status,
+              2);
+}
+
 namespace {
 
 // Two folders as two desks of one shared history on a private server.

@@ -1,6 +1,7 @@
 // mivo_history [--folder DIR] COMMAND …: the shipping history of a folder without the window.
 #include "history/store.h"
 #include "history/tracking.h"
+#include "history/upload_layouts.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/json_text.h"
@@ -19,11 +20,13 @@ constexpr const char* kUsage =
     "                                         [--limit N]\n"
     "       mivo_history [--folder DIR] recipients [--json] [--search TEXT]\n"
     "       mivo_history [--folder DIR] set-tracking ID NUMBER\n"
-    "       mivo_history [--folder DIR] export --tracking OUT.csv [--from DATE] [--to DATE]\n"
-    "                                         [--encoding sjis|utf8]\n"
+    "       mivo_history [--folder DIR] export --tracking OUT [--from DATE] [--to DATE]\n"
+    "                                         [--format NAME] [--encoding sjis|utf8]\n"
     "  --history-url postgresql://USER@HOST:PORT/DB  the shared history on that server instead\n"
     "              of the one the folder's mivo_history.ini names (or its own file)\n"
     "  DATE is YYYY-MM-DD or YYYY/MM/DD, local time; --to includes that day.\n"
+    "  --format generic (default: the generic CSV, in --encoding), amazon (Amazon's shipment\n"
+    "              confirmation file), or auto: the layout of the shop system the slips came from\n"
     "  NUMBER: 11 or 12 digits (hyphens allowed) whose last is the others mod 7; '' clears it.\n"
     "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong call.\n";
 
@@ -37,7 +40,7 @@ struct Options {
     std::string url;
     std::vector<std::string> words; // command and its operands
     bool json = false;
-    std::string from, to, search, tracking, encoding = "utf8";
+    std::string from, to, search, tracking, encoding = "utf8", format = "generic";
     int limit = 0;
 };
 
@@ -66,6 +69,8 @@ Options parse(int argc, char** argv) {
             o.tracking = value();
         else if (a == "--encoding")
             o.encoding = value();
+        else if (a == "--format")
+            o.format = value();
         else if (a == "--limit") {
             const std::string v = value();
             char* end = nullptr;
@@ -82,6 +87,12 @@ Options parse(int argc, char** argv) {
         throw Usage("a command is needed");
     if (o.encoding != "utf8" && o.encoding != "sjis")
         throw Usage("--encoding must be sjis or utf8");
+    if (o.format != "auto" && !history::uploadLayout(o.format)) {
+        std::string names;
+        for (const history::UploadLayout& l : history::uploadLayouts())
+            names += l.name + ", ";
+        throw Usage("--format must be one of " + names + "auto: " + o.format);
+    }
     return o;
 }
 
@@ -237,11 +248,18 @@ int run(const Options& o) {
         q.limit = 0;
         auto store = history::openHistory(o.folder, open, &report);
         const auto rows = store->withTracking(q);
-        mivo::writeFileAtomically(o.tracking,
-                                  history::trackingCsv(rows, o.encoding == "sjis"
-                                                                 ? history::CsvEncoding::ShiftJis
-                                                                 : history::CsvEncoding::Utf8Bom));
-        std::fprintf(stderr, "%zu 件を %s に書き出しました\n", rows.size(), o.tracking.c_str());
+        const std::string layout =
+            o.format == "auto" ? history::uploadLayoutFor(rows).name : o.format;
+        const history::UploadFile file = history::writeUpload(
+            layout, rows,
+            o.encoding == "sjis" ? history::CsvEncoding::ShiftJis : history::CsvEncoding::Utf8Bom);
+        mivo::writeFileAtomically(o.tracking, file.bytes);
+        std::fprintf(stderr, "%zu 件を %s に書き出しました (%s, %d 行)\n",
+                     rows.size() - static_cast<std::size_t>(file.skipped), o.tracking.c_str(),
+                     layout.c_str(), file.lines);
+        if (file.skipped > 0)
+            std::fprintf(stderr, "注文番号のない %d 件はこの書式に書けないため除きました\n",
+                         file.skipped);
     } else {
         throw Usage("unknown command " + command);
     }

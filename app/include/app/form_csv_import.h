@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -64,12 +65,15 @@ public:
     // After a job was handed over: the file and each slip printed with its order number.
     struct PrintedOrder {
         slip::SlipEntry entry;
-        std::string orderNumber; // UTF-8, empty when the file has none
+        std::string orderNumber;              // UTF-8, empty when the file has none
+        std::vector<history::SlipItem> items; // the parcel's item rows, for the shop's upload
     };
     std::function<void(const QString& file, const std::vector<PrintedOrder>& printed)> onPrinted;
 
     // The shop of the file (its headings), which with the order number names an order.
     std::string shop() const { return history::shopOfHeadings(m_table.header); }
+    // The shop system whose export the file is, empty when its headings name none.
+    std::string shopSystem() const;
     // The history's answers: orders of the file printed before at any desk, asked when the rows
     // are evaluated (such rows start unticked, printed again only when ticked); and before
     // printing, the chosen orders taken for this desk (those another desk printed meanwhile
@@ -87,6 +91,8 @@ public:
     static void setFileChooser(std::function<QString(const QString& folder)> chooser);
 
 private:
+    // The items that each row of the file is, as its parcel lists them, by row.
+    std::map<std::size_t, std::vector<history::SlipItem>> itemsByRow() const;
     void evaluate();
     void evaluateRow(std::size_t row);
     void weighAssignment();

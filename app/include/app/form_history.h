@@ -44,8 +44,9 @@ public:
     QLineEdit* Edit_Tracking;
     QPushButton* Button_Tracking;
     QPushButton* Button_Delete;
-    QLabel* Label_Next; // which slip the next number scanned goes to
-    QComboBox* ComboBox_Encoding;
+    QLabel* Label_Next;           // which slip the next number scanned goes to
+    QComboBox* ComboBox_Format;   // the upload layout; first: the one of the slips' shop
+    QComboBox* ComboBox_Encoding; // of the generic CSV
     QPushButton* Button_Export;
     QPushButton* Button_Close;
 

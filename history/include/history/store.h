@@ -24,6 +24,15 @@ std::optional<Source> sourceFromName(const std::string& name);
 using TimeMs = std::int64_t;
 TimeMs nowMs();
 
+// An item of the order that a slip's parcel holds, as the shop's export named it: kept for the
+// shop's upload of tracking numbers, which some shop systems want per item.
+struct SlipItem {
+    int line = 0;       // the export's line the item came from, from 1; 0 when unknown
+    std::string itemId; // UTF-8: order-item-id, 明細ID, 商品ID or SKU; empty when none
+    std::string name;   // UTF-8
+    int quantity = 1;
+};
+
 struct SlipRecord {
     std::int64_t id = 0;    // in this store; 0 before it is recorded
     std::string uid;        // made at the desk when recorded; unique across desks
@@ -40,6 +49,10 @@ struct SlipRecord {
     slip::SlipEntry slip;    // the whole slip as printed (CP932 texts, like the window's)
     std::string tracking;    // digits only, empty until given
     std::string note;        // UTF-8
+    // The shop system whose export the slip came from (shopSystemOfHeadings), empty when none
+    // is known; and the parcel's items, in the export's order.
+    std::string shopSystem;
+    std::vector<SlipItem> items;
 };
 
 // The recipient of a slip as the address book keys it: same name, postal code and address
@@ -140,7 +153,7 @@ public:
 };
 
 inline constexpr const char* kHistoryFileName = "mivo_history.sqlite";
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 struct OpenOptions {
     std::string desk;         // empty: the desk of the history settings, else the host name

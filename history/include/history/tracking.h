@@ -22,9 +22,9 @@ std::string formatTracking(const std::string& digits);
 
 enum class CsvEncoding { Utf8Bom, ShiftJis };
 
-// Heading and one line per record: 注文番号, お届け先, 発送日, 配送業者 (ゆうパック),
-// お問い合わせ番号; CR LF line ends. Throws HistoryError when a text cannot be written in
-// Shift-JIS.
+// Heading and one line per record: 注文番号, お届け先, 発送日 (the slip's date, YYYY/MM/DD),
+// 配送業者 (ゆうパック), お問い合わせ番号; CR LF line ends. Throws HistoryError when a text cannot
+// be written in Shift-JIS.
 std::string trackingCsv(const std::vector<SlipRecord>& records, CsvEncoding encoding);
 
 // "YYYY-MM-DD" or "YYYY/MM/DD" as the local midnight starting that day; nullopt when no date.
