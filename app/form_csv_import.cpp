@@ -62,6 +62,7 @@ enum RowColumn {
     kDay,
     kSlot,
     kOrder,
+    kItems,
     kRowColumns
 };
 
@@ -126,7 +127,7 @@ TForm_CsvImport::TForm_CsvImport(std::function<slip::SlipEntry()> base, const QS
         {QStringLiteral("行"), QStringLiteral("状態"), QStringLiteral("郵便番号"),
          QStringLiteral("おところ①"), QStringLiteral("おところ②"), QStringLiteral("おなまえ"),
          QStringLiteral("でんわ"), QStringLiteral("品名"), QStringLiteral("配達希望日"),
-         QStringLiteral("時間帯"), QStringLiteral("注文番号")});
+         QStringLiteral("時間帯"), QStringLiteral("注文番号"), QStringLiteral("明細")});
     Table_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     Button_All = new QPushButton(QStringLiteral("すべて選択"), this);
@@ -216,7 +217,7 @@ bool TForm_CsvImport::openFile(const QString& path) {
     try {
         if (!mivo::readWholeFile(fsPath(path), bytes, batch::kMaxFileBytes))
             throw std::runtime_error(QStringLiteral("%1 がありません").arg(path).toStdString());
-        batch::Table table = batch::readTable(bytes);
+        batch::Table table = batch::readExport(bytes);
         if (table.header.empty())
             throw std::runtime_error(QStringLiteral("%1 は空です").arg(path).toStdString());
         m_table = std::move(table);
@@ -228,13 +229,7 @@ bool TForm_CsvImport::openFile(const QString& path) {
     const batch::MappingMemory memory(
         fsPath(m_folder + QChar(u'/') + u8(batch::MappingMemory::kFileName)));
     m_mapping = batch::mappingFor(memory, m_table.header);
-    m_printed.assign(m_table.rows.size(), false);
-    m_ticked.assign(m_table.rows.size(), -1);
-    m_choices.assign(m_table.rows.size(), {});
-    Label_File->setText(
-        QStringLiteral("%1（%2、%3 件）")
-            .arg(QFileInfo(path).fileName(), u8(batch::encodingName(m_table.encoding)))
-            .arg(m_table.rows.size()));
+    m_shipments.clear();
     fillMapping();
     evaluate();
     return true;
@@ -300,6 +295,8 @@ void TForm_CsvImport::weighAssignment() {
     if (m_ordererOverRecipient)
         notes << QStringLiteral("注文者の列をお届け先に割り当てています。この表にはお届け先の列が"
                                 "あります。確かめた行だけチェックしてください");
+    if (const std::string heading = batch::headingNote(m_table); !heading.empty())
+        notes << u8(heading);
     if (const std::string unreadable = batch::unreadableNote(m_table); !unreadable.empty())
         notes << u8(unreadable);
     Label_Note->setText(notes.join(QChar(u'\n')));
@@ -309,10 +306,30 @@ void TForm_CsvImport::weighAssignment() {
 void TForm_CsvImport::evaluate() {
     weighAssignment();
     const slip::SlipEntry base = m_base();
+    // A slip is a parcel. The marks, ticks and choices belong to the parcels: when another
+    // assignment groups the rows otherwise, they start again.
+    std::vector<batch::Shipment> shipments = batch::groupShipments(m_table, m_mapping);
+    const auto rowsOf = [](const std::vector<batch::Shipment>& list) {
+        std::vector<std::vector<std::size_t>> rows;
+        for (const batch::Shipment& s : list)
+            rows.push_back(s.rows);
+        return rows;
+    };
+    if (rowsOf(shipments) != rowsOf(m_shipments) || m_printed.size() != shipments.size()) {
+        m_printed.assign(shipments.size(), false);
+        m_ticked.assign(shipments.size(), -1);
+        m_choices.assign(shipments.size(), {});
+    }
+    m_shipments = std::move(shipments);
+    Label_File->setText(
+        QStringLiteral("%1（%2、%3 行 → %4 件）")
+            .arg(QFileInfo(m_path).fileName(), u8(batch::encodingName(m_table.encoding)))
+            .arg(m_table.rows.size())
+            .arg(m_shipments.size()));
     m_rows.clear();
-    m_rows.reserve(m_table.rows.size());
-    for (std::size_t i = 0; i < m_table.rows.size(); ++i)
-        m_rows.push_back(batch::toSlip(m_table.rows[i], m_mapping, base,
+    m_rows.reserve(m_shipments.size());
+    for (std::size_t i = 0; i < m_shipments.size(); ++i)
+        m_rows.push_back(batch::toSlip(m_table, m_shipments[i], m_mapping, base,
                                        CheckBox_Orderer->isChecked(), m_choices[i],
                                        postalDictionary));
     lookUpEarlier();
@@ -336,7 +353,7 @@ void TForm_CsvImport::lookUpEarlier() {
 }
 
 void TForm_CsvImport::evaluateRow(std::size_t row) {
-    m_rows.at(row) = batch::toSlip(m_table.rows[row], m_mapping, m_base(),
+    m_rows.at(row) = batch::toSlip(m_table, m_shipments.at(row), m_mapping, m_base(),
                                    CheckBox_Orderer->isChecked(), m_choices[row], postalDictionary);
     fillRows();
 }
@@ -391,7 +408,10 @@ void TForm_CsvImport::fillRows() {
         const auto i = static_cast<std::size_t>(r);
         const batch::SlipRow& row = m_rows[i];
         const slip::SlipEntry& e = row.entry;
-        auto* check = new QTableWidgetItem(QString::number(row.line));
+        // The file's lines the parcel came from: "5", "2, 3", "7〜9".
+        QString lines = u8(batch::describeLines(row.lines));
+        lines.remove(QStringLiteral("行目"));
+        auto* check = new QTableWidgetItem(lines);
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (row.printable())
             flags |= Qt::ItemIsUserCheckable;
@@ -435,6 +455,18 @@ void TForm_CsvImport::fillRows() {
                 slot = u8(six ? slip::kTimeSlots6[b] : slip::kTimeSlots7[b]);
         Table_Rows->setItem(r, kSlot, new QTableWidgetItem(slot));
         Table_Rows->setItem(r, kOrder, new QTableWidgetItem(u8(row.orderNumber)));
+        // The items of the parcel, each with its quantity; their ids in the tooltip.
+        QStringList items, ids;
+        for (const batch::ShipmentItem& item : m_shipments[i].items) {
+            items << (item.quantity == 1
+                          ? u8(item.name)
+                          : QStringLiteral("%1 ×%2").arg(u8(item.name)).arg(item.quantity));
+            if (!item.itemId.empty())
+                ids << QStringLiteral("%1行目: %2").arg(item.line).arg(u8(item.itemId));
+        }
+        auto* itemsCell = new QTableWidgetItem(items.join(QStringLiteral(" / ")));
+        itemsCell->setToolTip(ids.join(QChar(u'\n')));
+        Table_Rows->setItem(r, kItems, itemsCell);
         const QColor tint = !row.printable()               ? kRefused
                             : m_printed[i] || m_earlier[i] ? kPrinted
                                                            : QColor();
@@ -510,13 +542,49 @@ void TForm_CsvImport::fillChoices(int r) {
 }
 
 void TForm_CsvImport::chooseSlot(int row, int box) {
-    m_choices.at(static_cast<std::size_t>(row)).slot = box;
-    evaluateRow(static_cast<std::size_t>(row));
+    const auto r = static_cast<std::size_t>(row);
+    m_choices.at(r).slot = box;
+    // The same value on other parcels of the file, not chosen for yet: the choice is offered
+    // for them all at once.
+    std::vector<std::size_t> same;
+    for (std::size_t k = 0; k < m_rows.size(); ++k)
+        if (k != r && m_rows[k].slotRefused && !m_choices[k].slot && !m_printed[k] &&
+            m_rows[k].slotText == m_rows[r].slotText)
+            same.push_back(k);
+    if (!same.empty() &&
+        mivo::MessageBox::ask(this,
+                              QStringLiteral("時間帯が「%1」の他の %2 件にも同じものを選びますか?")
+                                  .arg(u8(batch::quoteForMessage(m_rows[r].slotText)))
+                                  .arg(same.size())))
+        for (const std::size_t k : same)
+            m_choices[k].slot = box;
+    evaluateChosen(r, same);
 }
 
 void TForm_CsvImport::chooseDay(int row, int month, int day) {
-    m_choices.at(static_cast<std::size_t>(row)).day = std::pair{month, day};
-    evaluateRow(static_cast<std::size_t>(row));
+    const auto r = static_cast<std::size_t>(row);
+    m_choices.at(r).day = std::pair{month, day};
+    std::vector<std::size_t> same;
+    for (std::size_t k = 0; k < m_rows.size(); ++k)
+        if (k != r && m_rows[k].dayRefused && !m_choices[k].day && !m_printed[k] &&
+            m_rows[k].dayText == m_rows[r].dayText)
+            same.push_back(k);
+    if (!same.empty() &&
+        mivo::MessageBox::ask(
+            this, QStringLiteral("配達希望日が「%1」の他の %2 件にも同じものを選びますか?")
+                      .arg(u8(batch::quoteForMessage(m_rows[r].dayText)))
+                      .arg(same.size())))
+        for (const std::size_t k : same)
+            m_choices[k].day = std::pair{month, day};
+    evaluateChosen(r, same);
+}
+
+void TForm_CsvImport::evaluateChosen(std::size_t row, const std::vector<std::size_t>& others) {
+    const slip::SlipEntry base = m_base();
+    for (const std::size_t k : others)
+        m_rows[k] = batch::toSlip(m_table, m_shipments[k], m_mapping, base,
+                                  CheckBox_Orderer->isChecked(), m_choices[k], postalDictionary);
+    evaluateRow(row);
 }
 
 bool TForm_CsvImport::isChecked(int row) const {
@@ -614,7 +682,7 @@ void TForm_CsvImport::Button_PrintClick() {
         printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
         [&](int page) {
             const std::size_t r = chosen[static_cast<std::size_t>(page)];
-            batch::SlipRow row = batch::toSlip(m_table.rows[r], m_mapping, base, orderer,
+            batch::SlipRow row = batch::toSlip(m_table, m_shipments[r], m_mapping, base, orderer,
                                                m_choices[r], postalDictionary);
             const auto items = itemsOfRow.find(r);
             printed.push_back(

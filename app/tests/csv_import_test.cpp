@@ -298,6 +298,47 @@ private slots:
                            QStringLiteral("/csv-zeros.png"));
     }
 
+    void itemRowsAreOneLinePerParcelAndASlotChoiceIsOfferedForTheSameValue() {
+        ImportWindow s;
+        const QString path = writeOrders(
+            s, QStringLiteral("cart.csv"),
+            QStringLiteral("2026年12月 出荷分\n\n"
+                           "注文番号,送付先氏名,送付先郵便番号,送付先住所,商品名,数量,配達時間帯\n"
+                           "A1,山田太郎,100-0005,東京都千代田区丸の内1-1,りんご,1,夜間\n"
+                           "A1,,,,みかん,2,\n"
+                           "A2,鈴木一郎,530-0001,大阪府大阪市北区梅田3-1-1,紅茶,1,夜間\n"
+                           "A3,佐藤花子,060-0001,北海道札幌市中央区北一条西2,ジャム,1,指定なし\n"),
+            false);
+        TForm_CsvImport* d = s.openWithF5(path);
+        QVERIFY(d);
+        QCOMPARE(d->Table_Rows->rowCount(), 3);
+        QVERIFY2(d->Label_File->text().contains(QStringLiteral("4 行 → 3 件")),
+                 qPrintable(d->Label_File->text()));
+        QVERIFY2(d->Label_Note->text().contains(QStringLiteral("3行目を見出しとして読みました")),
+                 qPrintable(d->Label_Note->text()));
+        QCOMPARE(d->Table_Rows->item(0, 0)->text(), QStringLiteral("4, 5"));
+        QCOMPARE(d->Table_Rows->item(0, 11)->text(), QStringLiteral("りんご / みかん ×2"));
+        QCOMPARE(d->Table_Rows->item(0, 10)->text(), QStringLiteral("A1"));
+        QVERIFY(d->rows()[2].printable()); // 指定なし is no wish
+        QVERIFY(!d->rows()[0].printable());
+        QVERIFY(!d->rows()[1].printable());
+
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        auto* box = d->Table_Rows->findChild<QComboBox*>(QStringLiteral("ComboBox_Slot0"));
+        QVERIFY(box);
+        const int morning = box->findText(QStringLiteral("午前中"));
+        box->setCurrentIndex(morning);
+        emit box->activated(morning);
+        QCOMPARE(mivo::MessageBox::shown().size(), 1);
+        QCOMPARE(mivo::MessageBox::shown()[0].text,
+                 QStringLiteral("時間帯が「夜間」の他の 1 件にも同じものを選びますか?"));
+        QVERIFY(d->rows()[0].printable());
+        QVERIFY(d->rows()[1].printable());
+        QVERIFY(d->isChecked(1));
+        QCOMPARE(d->Table_Rows->item(1, 9)->text(), QStringLiteral("午前中"));
+    }
+
     void aRefusedTimeSlotIsChosenInTheRowAndPrinted() {
         ImportWindow s;
         const QString path = writeOrders(

@@ -34,7 +34,9 @@ public:
     QPushButton* Button_Open;
     QCheckBox* CheckBox_Orderer;
     QTableWidget* Table_Mapping; // one line per column of the file
-    QTableWidget* Table_Rows;    // one line per order; column 0 carries the check box
+    // One line per parcel (batch/shipments.h): the rows it came from carry the check box, its
+    // items are in the last column.
+    QTableWidget* Table_Rows;
     QPushButton* Button_All;
     QPushButton* Button_None;
     QPushButton* Button_Print;
@@ -45,9 +47,11 @@ public:
     // The user's correction of one column: remembered for this header set, rows re-evaluated.
     void setColumn(int column, batch::Column kind);
     const batch::Mapping& mapping() const { return m_mapping; }
-    const std::vector<batch::SlipRow>& rows() const { return m_rows; }
-    // The user's day or time slot for a row whose own cannot be printed (RowChoice::kWithout:
-    // print without); the row is evaluated again.
+    const std::vector<batch::SlipRow>& rows() const { return m_rows; } // one per parcel
+    const std::vector<batch::Shipment>& shipments() const { return m_shipments; }
+    // The user's day or time slot for a parcel whose own cannot be printed (RowChoice::kWithout:
+    // print without); the parcel is evaluated again. Other parcels of the same value not chosen
+    // for yet get the same choice when the user says so.
     void chooseSlot(int row, int box);
     void chooseDay(int row, int month, int day);
     // The text of the state column of a row.
@@ -95,6 +99,7 @@ private:
     std::map<std::size_t, std::vector<history::SlipItem>> itemsByRow() const;
     void evaluate();
     void evaluateRow(std::size_t row);
+    void evaluateChosen(std::size_t row, const std::vector<std::size_t>& others);
     void weighAssignment();
     void fillMapping();
     void fillRows();
@@ -106,7 +111,8 @@ private:
     QString m_path;
     batch::Table m_table;
     batch::Mapping m_mapping;
-    std::vector<batch::SlipRow> m_rows;
+    std::vector<batch::Shipment> m_shipments;
+    std::vector<batch::SlipRow> m_rows; // the slip of each parcel
     std::vector<bool> m_printed;
     std::vector<std::optional<history::PrintedOrder>> m_earlier; // printed before, at a desk
     void lookUpEarlier();
