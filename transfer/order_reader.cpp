@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "reader/delivery.h"
+#include "reader/forms.h"
 #include "reader/reader.h"
 
 namespace transfer {
@@ -17,6 +18,7 @@ OrderReading ReadOrderText(const std::vector<std::string>& lines, const TownDict
     for (const std::string& line : lines)
         text.push_back(cp932::toUtf16Lossy(line));
     reader::closeSpacedLetters(text);
+    reader::readTextForms(text, towns);
     std::vector<int> origin(text.size());
     for (std::size_t i = 0; i < origin.size(); ++i)
         origin[i] = static_cast<int>(i);

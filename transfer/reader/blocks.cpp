@@ -162,6 +162,18 @@ bool Reader::takeZip(Blk b, Text& p) {
     auto z = findZip(p.key, false);
     if (!z)
         z = findZipToken(p.key);
+    // "郵便番号892 0842": the code right after its word, in a sentence
+    for (std::size_t at = p.key.find(u"郵便番号"); !z && at != npos;
+         at = p.key.find(u"郵便番号", at + 1)) {
+        std::size_t from = at + 4;
+        while (from < p.size() &&
+               (isSpace(p.key[from]) || V(u"はが:").find(p.key[from]) != V::npos))
+            ++from;
+        if (from < p.size())
+            z = zipAt(p.key, from);
+        if (z)
+            z->begin = at;
+    }
     if (!z)
         return false;
     add(b, Item{Kind::Zip, makeText(z->value)});

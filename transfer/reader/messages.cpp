@@ -100,8 +100,12 @@ void Reader::sentence(const Text& line) {
             located = true;
             continue;
         }
-        for (const Text& clause : clauses(c))
-            toldField(clause);
+        // a transcript of speech has no commas: its phrases stand between spaces
+        const bool spoken = c.key.find_first_of(u"、,") == npos && tokens(c.key).size() >= 3;
+        bool told = false;
+        for (const Text& clause : spoken ? words(c) : clauses(c))
+            told |= toldField(clause);
+        located |= told;
         located |= takeZip(m_current, c);
         while (auto p = findPhone(c.key)) {
             phones.push_back(makeText(p->value));
@@ -109,7 +113,7 @@ void Reader::sentence(const Text& line) {
             c = cut(c, p->begin, p->end);
         }
         const auto toks = tokens(c.key);
-        for (auto [tb, te] : toks) {
+        for (auto [tb, te] : told ? decltype(toks){} : toks) {
             if (!isAddressLike(V(c.key).substr(tb, te - tb)) ||
                 !namesPlace(V(c.key).substr(tb, te - tb)))
                 continue;
@@ -186,34 +190,57 @@ std::vector<Text> clauses(const Text& t) {
     return out;
 }
 
-// "電話は029-836-5412で", "名前は石田 瞳です": a field's label, は, and its value.
-void Reader::toldField(const Text& clause) {
-    const std::size_t wa = clause.key.find(u'は');
+// The phrases of a sentence without commas, as speech is written down: a new one starts at
+// a word that names a field ("名前は…", "郵便番号が…").
+std::vector<Text> words(const Text& t) {
+    std::vector<Text> out;
+    std::size_t start = 0;
+    for (const auto& [b, e] : tokens(t.key)) {
+        const V w = V(t.key).substr(b, e - b);
+        const std::size_t wa = std::min(w.find(u'は'), w.find(u'が'));
+        Label l;
+        const U16 k = wa == V::npos ? U16() : labelKey(w.substr(0, wa));
+        if (b > start && !k.empty() && chainLabel(k, l) == k.size() && l.fld != Fld::None) {
+            out.push_back(trimmed(t.sub(start, b - start)));
+            start = b;
+        }
+    }
+    out.push_back(trimmed(t.sub(start)));
+    return out;
+}
+
+// "電話は029-836-5412で", "名前は石田 瞳です", "郵便番号が七九〇の…": a field's label, は or が,
+// and its value. True when it gave an address or a postal code.
+bool Reader::toldField(const Text& clause) {
+    std::size_t wa = clause.key.find(u'は');
+    wa = std::min(wa, clause.key.find(u'が'));
     if (wa == npos || wa == 0 || wa > 12)
-        return;
+        return false;
     const U16 k = labelKey(V(clause.key).substr(0, wa));
     Label l;
     if (chainLabel(k, l) != k.size())
-        return;
+        return false;
     const Text v = withoutEnding(clause.sub(wa + 1));
     if (v.size() == 0)
-        return;
+        return false;
     switch (l.fld) {
     case Fld::Tel:
-        if (const auto p = phoneAt(v.key, 0); p && p->end == v.size())
+        if (const auto p = phoneAt(v.key, 0); p && (p->end == v.size() || isSpace(v.key[p->end])))
             add(m_current, Item{Kind::Tel, makeText(p->value)});
-        return;
+        return false;
     case Fld::Name:
         if (isNameLike(v.key) && v.size() <= 12)
             add(m_current, Item{Kind::Name, v, kLabelled});
-        return;
+        return false;
     case Fld::Zip:
     case Fld::Address:
-        if (findZip(v.key, true) || isAddressLike(v.key))
+        if (findZip(v.key, true) || isAddressLike(v.key)) {
             labelled(m_current, l.fld, v, false);
-        return;
+            return true;
+        }
+        return false;
     default:
-        return;
+        return false;
     }
 }
 

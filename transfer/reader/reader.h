@@ -81,7 +81,7 @@ private:
     bool takeZip(Blk b, Text& p);
     bool header(const Text& core);
     void sentence(const Text& line);
-    void toldField(const Text& clause);
+    bool toldField(const Text& clause);
     bool listedRecord(const Text& c);
     bool correction(const Text& line);
     Block chosen(bool& fromOrderer) const;
@@ -132,6 +132,8 @@ Text cut(const Text& t, std::size_t begin, std::size_t end);
 Text withoutEnding(const Text& t);
 // The clauses of a sentence, split at its commas.
 std::vector<Text> clauses(const Text& t);
+// The phrases of a sentence without commas, each starting at a word that names a field.
+std::vector<Text> words(const Text& t);
 
 // A chat history: the speaker and the time before each message go, the shop's messages too.
 void dropChatSpeakers(std::vector<U16>& lines);
