@@ -17,11 +17,12 @@ A slip refused only for a delivery day or time slot the slip type (0, six slots)
 read right: it waits for the user's choice, and is counted as such. It also counts the parcels
 whose add1 and add2 are each exactly as expected.
 
-Usage: scripts/score-exports.py [-v] [--batch PATH] [FOLDER]
+Usage: scripts/score-exports.py [-v] [--require-all] [--batch PATH] [FOLDER]
   -v       list every parcel missed and why
+  --require-all  exit status 1 unless every parcel is right (the test of the corpus)
   FOLDER   default batch/tests/exports_blind
   --batch  the mivo_batch to run (default build/ci/batch/mivo_batch, else build/dev/...)
-Exit status 0; 1 when the tool fails on a file.
+Exit status 0; 1 when the tool fails on a file (or, with --require-all, misses a parcel).
 """
 import glob
 import json
@@ -103,7 +104,8 @@ def awaits_choice(slip):
 def main():
     args = sys.argv[1:]
     verbose = "-v" in args
-    args = [a for a in args if a != "-v"]
+    require_all = "--require-all" in args
+    args = [a for a in args if a not in ("-v", "--require-all")]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     tool = None
     if "--batch" in args:
@@ -153,7 +155,7 @@ def main():
             print("\n".join(notes))
     print("total: %d / %d parcels right (%d of them wait for a choice of day or slot); "
           "%d with add1 and add2 exactly as expected" % (right, total, waiting, exact))
-    return 1 if failed else 0
+    return 1 if failed or (require_all and right != total) else 0
 
 
 if __name__ == "__main__":

@@ -2,6 +2,9 @@
 #include "test_support/pdf_words.h"
 #include "test_support/slip_run.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -144,6 +147,53 @@ private slots:
         // A choice the form does not offer is refused before anything is written.
         QCOMPARE(run({QStringLiteral("--slot-as"), QStringLiteral("19時～21時=19-21時")}, err), 1);
         QVERIFY2(err.contains(QStringLiteral("この送り状の時間帯にありません")), qPrintable(err));
+    }
+
+    // What a shop's export did wrong before each was read right, one small file each.
+    void theFaultsOfShopExportsAreReadRight_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("lines"); // of the one slip the file gives
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tel");
+        QTest::newRow("an order of three item rows is one slip") << "item_rows.csv"
+                                                                 << "2,3,4"
+                                                                 << "山田太郎"
+                                                                 << "";
+        QTest::newRow("指定なし and - ask for no day and no slot") << "no_wish.csv"
+                                                                   << "2"
+                                                                   << "山田太郎"
+                                                                   << "";
+        QTest::newRow("a title and a blank line above the heading row") << "title_above.csv"
+                                                                        << "4"
+                                                                        << "山田太郎"
+                                                                        << "03-1234-5678";
+        QTest::newRow("a telephone of - and the number in the mobile column") << "phone_dash.csv"
+                                                                              << "2"
+                                                                              << "山田太郎"
+                                                                              << "090-1234-5678";
+    }
+    void theFaultsOfShopExportsAreReadRight() {
+        QFETCH(QString, file);
+        QFETCH(QString, lines);
+        QFETCH(QString, name);
+        QFETCH(QString, tel);
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MIVO_BATCH),
+                {QStringLiteral(MIVO_BATCH_FIXTURES "/") + file, QStringLiteral("--list")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QList<QByteArray> slips = p.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(slips.size(), 1);
+        const QJsonObject slip = QJsonDocument::fromJson(slips[0]).object();
+        QStringList got;
+        for (const QJsonValue l : slip[QStringLiteral("lines")].toArray())
+            got << QString::number(l.toInt());
+        QCOMPARE(got.join(QLatin1Char(',')), lines);
+        QVERIFY2(slip[QStringLiteral("printable")].toBool(), slips[0].constData());
+        QCOMPARE(slip[QStringLiteral("name")].toString(), name);
+        QCOMPARE(slip[QStringLiteral("tel")].toString(), tel);
     }
 
     void nothingPrintableWritesNothing() {
