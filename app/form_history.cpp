@@ -110,12 +110,12 @@ TForm_History::TForm_History(history::HistoryStore& store, Actions actions, QWid
     top->addWidget(DateEdit_To);
     top->addWidget(Label_Count);
 
-    Table_Slips =
-        makeTable(this, QStringLiteral("Table_Slips"),
-                  {QStringLiteral("印刷日時"), QStringLiteral("お届け先"), QStringLiteral("〒"),
-                   QStringLiteral("住所"), QStringLiteral("電話"), QStringLiteral("注文番号"),
-                   QStringLiteral("お問い合わせ番号"), QStringLiteral("印刷先"),
-                   QStringLiteral("取込元"), QStringLiteral("メモ"), QStringLiteral("端末")});
+    Table_Slips = makeTable(
+        this, QStringLiteral("Table_Slips"),
+        {QStringLiteral("印刷日時"), QStringLiteral("お届け先"), QStringLiteral("〒"),
+         QStringLiteral("住所"), QStringLiteral("電話"), QStringLiteral("注文番号"),
+         QStringLiteral("お問い合わせ番号"), QStringLiteral("印刷先"), QStringLiteral("取込元"),
+         QStringLiteral("メモ"), QStringLiteral("端末"), QStringLiteral("印刷の状態")});
     Button_More = button(this, QStringLiteral("Button_More"), QStringLiteral("さらに表示"));
 
     Button_Recipient =
@@ -231,6 +231,7 @@ void TForm_History::refresh() {
     const std::int64_t keepId = was ? was->id : 0;
     m_shown.clear();
     Table_Slips->setRowCount(0);
+    m_jobStates = m_actions.jobStates ? m_actions.jobStates() : std::map<int, mvprn::JobState>{};
     append(m_store.list(query()));
     std::optional<std::size_t> select;
     for (std::size_t i = 0; i < m_shown.size() && keepId != 0; ++i)
@@ -305,7 +306,7 @@ void TForm_History::append(std::vector<history::SlipRecord> more) {
                {u8(history::localDateTime(r.printedAt)), fromSjis(s.Edit_Custo1),
                 fromSjis(s.Edit_Zip), address(s), fromSjis(s.Edit_tel), u8(r.orderNumber),
                 u8(history::formatTracking(r.tracking)), u8(r.printer), sourceText(r), u8(r.note),
-                u8(r.desk)});
+                u8(r.desk), jobStateText(r)});
         // Each line knows its record whatever the order the lines are sorted in.
         Table_Slips->item(row++, 0)->setData(Qt::UserRole,
                                              QVariant::fromValue<qulonglong>(m_shown.size()));
@@ -317,6 +318,23 @@ void TForm_History::append(std::vector<history::SlipRecord> more) {
     Label_Count->setText(QStringLiteral("%1%2 件")
                              .arg(m_shown.size())
                              .arg(m_more ? QStringLiteral("+") : QString()));
+}
+
+QString TForm_History::jobStateText(const history::SlipRecord& r) const {
+    if (r.jobId <= 0 || r.desk != m_actions.desk)
+        return {}; // a PDF file, or a job on another desk's print server
+    const auto found = m_jobStates.find(r.jobId);
+    if (found == m_jobStates.end())
+        return {}; // the server keeps no record of it any more
+    switch (found->second) {
+    case mvprn::JobState::Waiting:
+        return QStringLiteral("待機中");
+    case mvprn::JobState::Printed:
+        return QStringLiteral("印刷済み");
+    case mvprn::JobState::Cancelled:
+        return QStringLiteral("中止");
+    }
+    return {};
 }
 
 const history::SlipRecord* TForm_History::current() const {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -31,6 +32,10 @@ void TForm_Main::recordPrinted(std::vector<history::SlipRecord> records) {
     const QString notice = historyDesk().record(std::move(records), *delivery);
     if (!notice.isEmpty())
         StatusBar1->showMessage(notice);
+    // Taken, but nothing comes out until someone starts the printer again.
+    if (delivery->queueStopped)
+        mivo::MessageBox::inform(this,
+                                 QStringLiteral("プリンタが停止しています。印刷は待機中です"));
 }
 
 void TForm_Main::startHistorySending() {
@@ -56,6 +61,17 @@ void TForm_Main::startHistorySending() {
 
 namespace {
 
+// The name this desk records its slips under.
+std::string deskName(const QString& folder) {
+    std::string desk;
+    try {
+        desk = history::readHistorySettings(QFile::encodeName(folder).toStdString()).desk;
+    } catch (const std::exception&) {
+        // Unreadable settings: the history says so where it is opened.
+    }
+    return desk.empty() ? history::hostDeskName() : desk;
+}
+
 history::HistoryStore* openOrTell(TForm_Main* w, mivo::HistoryDesk& desk) {
     QString problem;
     history::HistoryStore* store = desk.store(&problem);
@@ -75,6 +91,16 @@ void TForm_Main::SpeedButton_F6Click() {
     mivo::TForm_History::Actions actions;
     actions.putBack = [this](const slip::SlipEntry& e, bool whole) { putBack(e, whole); };
     actions.reprint = [this](const history::SlipRecord& r) { reprintSlip(r); };
+    // Asked each time the list is shown. Only this desk's jobs are on this print server; one
+    // that cannot be asked leaves the states blank.
+    actions.desk = deskName(Label_CurrentDir);
+    actions.jobStates = [] {
+        try {
+            return SharedMvPrinter().JobStates();
+        } catch (const std::exception&) {
+            return std::map<int, mvprn::JobState>{};
+        }
+    };
     auto* dialog = new mivo::TForm_History(*store, std::move(actions), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -25,6 +25,7 @@
     X(cupsFinishDestDocument)                                                                      \
     X(cupsFreeDestInfo)                                                                            \
     X(cupsFreeDests)                                                                               \
+    X(cupsFreeJobs)                                                                                \
     X(cupsFreeOptions)                                                                             \
     X(cupsGetDest)                                                                                 \
     X(cupsGetDestMediaByIndex)                                                                     \
@@ -32,6 +33,7 @@
     X(cupsGetDestMediaDefault)                                                                     \
     X(cupsGetDests2)                                                                               \
     X(cupsGetFd)                                                                                   \
+    X(cupsGetJobs2)                                                                                \
     X(cupsGetNamedDest)                                                                            \
     X(cupsGetOption)                                                                               \
     X(cupsLastError)                                                                               \

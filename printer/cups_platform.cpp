@@ -407,8 +407,19 @@ int jobOptions(const Details& d, const DeviceMode& mode, cups_option_t** options
 }
 
 // Returns the server's id of the job it accepted.
-int submitToQueue(const QString& printer, const Details& d, const DeviceMode& mode,
-                  const QString& jobTitle, const QByteArray& pdf) {
+// Whether the queue is stopped now (paused with cupsdisable or by its driver): a job waits
+// there until someone starts it. A question that fails answers no: the job was taken.
+bool queueIsStopped(http_t* http, const QString& printer) {
+    cups_dest_t* d = cupsGetNamedDest(http, printer.toUtf8().constData(), nullptr);
+    if (!d)
+        return false;
+    const Dest dest(d);
+    const char* state = cupsGetOption("printer-state", d->num_options, d->options);
+    return state && std::string_view(state) == "5"; // IPP_PSTATE_STOPPED
+}
+
+Delivery submitToQueue(const QString& printer, const Details& d, const DeviceMode& mode,
+                       const QString& jobTitle, const QByteArray& pdf) {
     Http http = connectToServer();
     cups_dest_t* const dest = d.dest.get();
     cups_dinfo_t* const info = d.info.get();
@@ -444,7 +455,7 @@ int submitToQueue(const QString& printer, const Details& d, const DeviceMode& mo
         }
         fail(QStringLiteral("プリンタ「%1」へ印刷データを送れませんでした (%2)").arg(printer, why));
     }
-    return jobId;
+    return Delivery{printer, jobId, {}, queueIsStopped(http.get(), printer)};
 }
 
 class CupsPlatform : public PrinterPlatform {
@@ -585,8 +596,26 @@ public:
     void submitPdf(const QString& printer, const DeviceMode& mode, const QString& title,
                    const QByteArray& pdf) override {
         lastDelivery.reset();
-        lastDelivery =
-            Delivery{printer, submitToQueue(printer, details(printer), mode, title, pdf), {}};
+        lastDelivery = submitToQueue(printer, details(printer), mode, title, pdf);
+    }
+
+    std::map<int, JobState> jobStates() override {
+        Http http = connectToServer();
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(http.get(), &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        if (n < 0)
+            fail(QStringLiteral("印刷サーバーから印刷ジョブの状態を取得できません (%1)")
+                     .arg(lastCupsError()));
+        std::map<int, JobState> states;
+        for (int i = 0; i < n; ++i) {
+            const ipp_jstate_t s = jobs[i].state;
+            states[jobs[i].id] = s == IPP_JSTATE_COMPLETED ? JobState::Printed
+                                 : s == IPP_JSTATE_CANCELED || s == IPP_JSTATE_ABORTED
+                                     ? JobState::Cancelled
+                                     : JobState::Waiting;
+        }
+        cupsFreeJobs(n, jobs);
+        return states;
     }
 
 private:

@@ -138,7 +138,12 @@ void FakePrinterPlatform::submitPdf(const QString& printer, const DeviceMode& mo
     if (serverDown || refuseJobs)
         throw PrinterSystemError("印刷ジョブを受け付けませんでした (fake)");
     submitted.push_back({printer, title, mode, pdf});
-    lastDelivery = Delivery{printer, static_cast<int>(submitted.size()), {}};
+    lastDelivery = Delivery{printer, static_cast<int>(submitted.size()), {}, queueStopped};
+}
+
+std::map<int, JobState> FakePrinterPlatform::jobStates() {
+    checkServer();
+    return jobs;
 }
 
 } // namespace mvprn

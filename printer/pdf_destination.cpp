@@ -142,6 +142,10 @@ PageGeometry PdfDestinationPlatform::pageGeometry(const QString& printer, const 
         QPageSize(size).size(QPageSize::Millimeter), QMarginsF(), {kDpi, kDpi}, mode.orientation};
 }
 
+std::map<int, JobState> PdfDestinationPlatform::jobStates() {
+    return m_system ? m_system->jobStates() : std::map<int, JobState>{};
+}
+
 void PdfDestinationPlatform::submitPdf(const QString& printer, const DeviceMode& mode,
                                        const QString& title, const QByteArray& pdf) {
     lastDelivery.reset();

@@ -77,6 +77,53 @@ class HistoryWindowTest : public QObject {
 private slots:
     void initTestCase() { mivo::registerFontSubstitutions(); }
 
+    // A job the server took on a stopped queue is said at once; F6 shows what became of each
+    // job, as the server tells it each time the list is shown.
+    void aJobOnAStoppedQueueIsSaidAndF6ShowsEachJobsState() {
+        HistoryWindow s;
+        const QString stopped = QStringLiteral("プリンタが停止しています。印刷は待機中です");
+        const auto notices = [] {
+            QStringList out;
+            for (const auto& shown : MessageBox::shown())
+                if (shown.kind == MessageBox::Kind::Notice)
+                    out << shown.text;
+            return out;
+        };
+        HistoryWindow::fake()->queueStopped = true;
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.pressF11();
+        QCOMPARE(notices(), QStringList{stopped});
+        HistoryWindow::fake()->queueStopped = false;
+        s.fillRecipient(QStringLiteral("佐藤 花子"), QStringLiteral("100-0005"));
+        s.pressF11();
+        QCOMPARE(notices(), QStringList());
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 2);
+
+        using mvprn::JobState;
+        HistoryWindow::fake()->jobs = {{1, JobState::Waiting}, {2, JobState::Printed}};
+        auto* f6 = s.open<mivo::TForm_History>(Qt::Key_F6);
+        QVERIFY(f6);
+        const auto stateOfJob = [f6](int job) {
+            for (int row = 0; row < f6->Table_Slips->rowCount(); ++row) {
+                const auto index = f6->Table_Slips->item(row, 0)->data(Qt::UserRole).toULongLong();
+                if (f6->shown()[index].jobId == job)
+                    return f6->Table_Slips->item(row, mivo::TForm_History::kJobStateColumn)->text();
+            }
+            return QStringLiteral("<no row>");
+        };
+        QCOMPARE(stateOfJob(1), QStringLiteral("待機中"));
+        QCOMPARE(stateOfJob(2), QStringLiteral("印刷済み"));
+        HistoryWindow::fake()->jobs[1] = JobState::Cancelled;
+        f6->refresh();
+        QCOMPARE(stateOfJob(1), QStringLiteral("中止"));
+        // A server that cannot be asked leaves the states blank, the list whole.
+        HistoryWindow::fake()->serverDown = true;
+        f6->refresh();
+        QCOMPARE(stateOfJob(1), QString());
+        QCOMPARE(f6->Table_Slips->rowCount(), 2);
+        f6->close();
+    }
+
     void f11RecordsTheSlipAsPrintedAndNoRecordsNothing() {
         HistoryWindow s;
         s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
@@ -250,6 +251,44 @@ TEST_F(CupsTest, PrintsOnePageWithTitleAndWhatWasChosenInTheFormTheDriverReceive
     EXPECT_LT(box.yMin, 18 + 144);
     EXPECT_GT(box.yMax, 18 + 144 - 2);
     EXPECT_NEAR(box.yMax, 18 + 144, 8);
+}
+
+// A job on a stopped (paused) queue is taken and waits: the delivery says so, and the server's
+// job states follow it from waiting to printed, or cancelled.
+TEST_F(CupsTest, AJobOnAStoppedQueueWaitsAndItsStateFollowsTheServer) {
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(20000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run(QStringLiteral("cupsdisable"), {QStringLiteral("Q1")}));
+    auto printer = systemPrinter();
+    printer->SetIndex(0);
+    std::vector<int> ids;
+    for (int i = 0; i < 2; ++i) {
+        printer->BeginDoc(kTitle);
+        drawMarker(*printer, 10, 10);
+        printer->EndDoc();
+        const std::optional<Delivery> delivery = printer->LastDelivery();
+        ASSERT_TRUE(delivery.has_value());
+        EXPECT_TRUE(delivery->queueStopped);
+        ids.push_back(delivery->jobId);
+    }
+    auto states = printer->JobStates();
+    EXPECT_EQ(states[ids[0]], JobState::Waiting);
+    EXPECT_EQ(states[ids[1]], JobState::Waiting);
+
+    ASSERT_TRUE(run(QStringLiteral("cancel"), {QString::number(ids[1])}));
+    ASSERT_TRUE(run(QStringLiteral("cupsenable"), {QStringLiteral("Q1")}));
+    EXPECT_EQ(server.waitForJob(ids[0]), 9);
+    states = printer->JobStates();
+    EXPECT_EQ(states[ids[0]], JobState::Printed);
+    EXPECT_EQ(states[ids[1]], JobState::Cancelled);
+
+    printer->BeginDoc(kTitle);
+    drawMarker(*printer, 10, 10);
+    printer->EndDoc();
+    EXPECT_FALSE(printer->LastDelivery()->queueStopped);
 }
 
 // Also on Q2, whose default tray the administrator set as an IPP keyword.

@@ -5,6 +5,7 @@
 // another go to the slips in the order they were printed, whatever the list's sort.
 // F7 "住所録": the distinct recipients of the history; a chosen one fills the recipient.
 #include "history/store.h"
+#include "printer/printer_platform.h"
 
 #include <QDialog>
 
@@ -28,6 +29,10 @@ public:
     struct Actions {
         std::function<void(const slip::SlipEntry&, bool wholeSlip)> putBack;
         std::function<void(const history::SlipRecord&)> reprint;
+        // The print server's jobs by id, asked when the list is shown; the jobs of slips
+        // this desk printed are among them.
+        std::function<std::map<int, mvprn::JobState>()> jobStates;
+        std::string desk;
     };
     TForm_History(history::HistoryStore& store, Actions actions, QWidget* parent = nullptr);
 
@@ -62,12 +67,14 @@ public:
 
     static constexpr int kPage = 200;
     static constexpr int kTrackingColumn = 6;
+    static constexpr int kJobStateColumn = 11;
     // Tests replace the save dialog (nullptr restores it).
     static void setFileChooser(std::function<QString(const QString& suggested)> chooser);
 
 private:
     history::Query query() const;
     void append(std::vector<history::SlipRecord> more);
+    QString jobStateText(const history::SlipRecord& r) const;
     // The table's line of m_shown[index], -1 when none.
     int rowOf(std::size_t index) const;
     void setCurrentIndex(std::optional<std::size_t> index);
@@ -77,6 +84,7 @@ private:
     history::HistoryStore& m_store;
     Actions m_actions;
     std::vector<history::SlipRecord> m_shown;
+    std::map<int, mvprn::JobState> m_jobStates;
     bool m_more = false;
     bool m_scannedToEnd = false;
 };

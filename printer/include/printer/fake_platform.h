@@ -54,13 +54,16 @@ public:
     std::shared_ptr<FakeGate> gate;
     std::vector<FakePrinter> list;
     QString defaultName;
-    QStringList extraPorts;  // ports without a printer
-    bool serverDown = false; // every request fails
-    bool refuseJobs = false; // jobs are refused at delivery
+    QStringList extraPorts;       // ports without a printer
+    bool serverDown = false;      // every request fails
+    bool refuseJobs = false;      // jobs are refused at delivery
+    bool queueStopped = false;    // jobs are taken and wait
+    std::map<int, JobState> jobs; // what jobStates() answers
     std::vector<FakeSubmittedJob> submitted;
     int capabilityQueries = 0; // papers() and bins() calls
 
     std::vector<PrinterEntry> printers() override;
+    std::map<int, JobState> jobStates() override;
     QString defaultPrinter() override { return defaultName; }
     ListingFetcher relistFetcher() override;
     std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing> listing) override;

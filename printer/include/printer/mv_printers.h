@@ -101,6 +101,8 @@ public:
     // Where the job that the last EndDoc finished went; empty when it went nowhere (a save
     // the user cancelled) or failed.
     std::optional<mvprn::Delivery> LastDelivery() const { return m_platform->lastDelivery; }
+    // The jobs the print server still keeps, by id (throws mvprn::PrinterSystemError).
+    std::map<int, mvprn::JobState> JobStates() { return m_platform->jobStates(); }
     // Ends the page of the running job and starts its next one.
     void NewPage();
     // What the page is drawn on; only while a job runs (nullptr otherwise).

@@ -34,6 +34,7 @@ public:
     ListingFetcher relistFetcher() override;
     std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing> listing) override;
     std::vector<PrinterEntry> builtInPrinters() override;
+    std::map<int, JobState> jobStates() override;
     QString defaultPrinter() override;
     QStringList ports() override;
     DeviceMode defaultDeviceMode(const QString& printer) override;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -120,8 +121,16 @@ using ListingFetcher =
 // What a finished job became: the queue and the server's job id, or the PDF file written.
 struct Delivery {
     QString printer;
-    int jobId = 0; // 0 when no print server took it
-    QString file;  // the PDF written, when the destination saves one
+    int jobId = 0;             // 0 when no print server took it
+    QString file;              // the PDF written, when the destination saves one
+    bool queueStopped = false; // the queue is stopped (paused): the job waits there
+};
+
+// Where a job the print server took stands now.
+enum class JobState {
+    Waiting,   // not printed yet: held, queued, or on a stopped queue
+    Printed,   // the printer took the whole job
+    Cancelled, // cancelled or aborted: it will not print
 };
 
 class PrinterPlatform {
@@ -144,6 +153,9 @@ public:
     virtual std::vector<PrinterEntry> adoptListing(std::unique_ptr<PrinterListing>) {
         throw std::logic_error("adoptListing without a fetcher");
     }
+    // Every job the print server still keeps, by job id; empty where there is no server.
+    // Throws PrinterSystemError when the print system cannot be asked.
+    virtual std::map<int, JobState> jobStates() { return {}; }
     // The printers that need no print system (listed when it cannot be reached).
     virtual std::vector<PrinterEntry> builtInPrinters() { return {}; }
     // Name of the system default printer, empty when there is none.
