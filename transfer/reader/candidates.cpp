@@ -31,9 +31,10 @@ bool streetOf(const Item& i) {
 constexpr std::array<V, 12> kToNow = {u"今回のみ",     u"変更後",     u"新住所",   u"新しい住所",
                                       u"新しいお届け", u"引っ越し先", u"引越し先", u"転居先",
                                       u"こちらに",     u"こちらへ",   u"こちら宛", u"こちらまで"};
-constexpr std::array<V, 15> kNotNow = {
-    u"発送済", u"送付済",   u"出荷済",     u"配送済",   u"お届け済", u"旧住所",   u"以前",  u"前回",
-    u"変更前", u"元の住所", u"もとの住所", u"送らない", u"送らず",   u"前の住所", u"対象外"};
+constexpr std::array<V, 18> kNotNow = {
+    u"発送済", u"送付済",   u"出荷済", u"配送済",     u"お届け済",   u"旧住所",
+    u"以前",   u"前回",     u"変更前", u"元の住所",   u"もとの住所", u"送らない",
+    u"送らず", u"前の住所", u"対象外", u"届きました", u"届いた",     u"受け取りました"};
 
 } // namespace
 
@@ -56,13 +57,17 @@ int instruction(V k) {
         return -1;
     if (containsAny(k, kToNow) || marks(u'新'))
         return 1;
+    // "（まだです）": not sent yet
+    if (contains(k, u"まだ"))
+        return 1;
     const bool when = contains(k, u"今回") || contains(k, u"本日") || contains(k, u"今日");
     return when && containsAny(k, std::array<V, 6>{u"のみ", u"分", u"送", u"届", u"発送", u"出荷"})
                ? 1
                : 0;
 }
 
-// "2件目のみ", "1番目": the record a line counts to, from 1; 0 when it counts none.
+// "2件目のみ", "No.3の方だけ", "「2」のみ", "Bのみ": the record a line counts to, from 1; 0 when
+// it counts none. A letter counts A as 1.
 int ordinal(V k) {
     for (V w : {V(u"件目"), V(u"番目"), V(u"人目"), V(u"つ目"), V(u"か所目"), V(u"ヶ所目")})
         if (const std::size_t at = k.find(w); at != V::npos && at > 0) {
@@ -72,6 +77,30 @@ int ordinal(V k) {
             if (const std::size_t n = V(u"一二三四五六七八九").find(c); n != V::npos)
                 return static_cast<int>(n) + 1;
         }
+    const auto only = [](V after) {
+        for (V w : {V(u"のみ"), V(u"だけ"), V(u"の方"), V(u"分"), V(u"を"), V(u"は")})
+            if (after.starts_with(w))
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        // one digit or capital letter standing alone: "No.3", "「2」", "B"
+        const bool digit = isDigit(k[i]), letter = k[i] >= u'A' && k[i] <= u'H';
+        if (!digit && !letter)
+            continue;
+        const bool alone = (i == 0 || !isLatin(k[i - 1]) || k.substr(0, i).ends_with(u"No") ||
+                            k.substr(0, i).ends_with(u"no")) &&
+                           (i + 1 == k.size() || (!isDigit(k[i + 1]) && !isLatin(k[i + 1])));
+        if (!alone || (digit && i > 0 && isDigit(k[i - 1])))
+            continue;
+        std::size_t e = i + 1;
+        if (e < k.size() && isCloseBracket(k[e]))
+            ++e;
+        const bool marked = k.substr(0, i).ends_with(u"No.") || k.substr(0, i).ends_with(u"No") ||
+                            (i > 0 && isOpenBracket(k[i - 1]));
+        if (only(k.substr(e)) && (marked || letter))
+            return digit ? k[i] - u'0' : k[i] - u'A' + 1;
+    }
     return 0;
 }
 

@@ -358,8 +358,9 @@ void Reader::feedCore(const Text& line) {
             core.key.begin() + static_cast<std::ptrdiff_t>(std::min(core.size(), std::size_t{25}));
         const std::size_t arrow = std::find_if(core.key.begin(), head, isArrow) - core.key.begin();
         if (arrow > 0 && arrow <= 24 && arrow + 1 < core.size()) {
+            // "住所確認 → 〒564-…", "宛名確認 → 古賀 悠真 様": a checklist's step and its value
             const Label al = lenientLabel(labelKey(V(core.key).substr(0, arrow)));
-            if (al.blk != Blk::None && al.fld != Fld::Ignore) {
+            if ((al.blk != Blk::None || al.fld != Fld::None) && al.fld != Fld::Ignore) {
                 l = al;
                 valueAt = arrow + 1;
             }

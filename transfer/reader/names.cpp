@@ -105,6 +105,15 @@ U16 cleanName(const Text& t) {
             key.erase(toks[j - 1].first, toks[j].first - toks[j - 1].first);
         }
     }
+    // "김민준 (キム ミンジュン)" with the letters code page 932 has not: the reading is the name
+    if (std::all_of(key.begin(), key.end(), [](char16_t c) { return isSpace(c); }) &&
+        !t.key.empty()) {
+        raw = t.raw;
+        key = t.key;
+        for (std::size_t i = 0; i < key.size(); ++i)
+            if (isOpenBracket(key[i]) || isCloseBracket(key[i]))
+                raw[i] = key[i] = u' ';
+    }
     Text c = trimmed(Text{raw, key});
     for (;;) {
         const std::size_t h = honorificLength(c.key);

@@ -77,6 +77,11 @@ TEST(Candidates, TheWritersWordsRankThem) {
          {"【旧】", "〒100-0001 東京都千代田区千代田1-1", "田中 一郎", "【新】",
           "〒530-0001 大阪府大阪市北区梅田2-2-2", "田中 一郎"},
          {"530-0001 田中 一郎", "100-0001 田中 一郎"}},
+        {"a list's row named by its mark",
+         {"A　〒371-0026　群馬県前橋市大手町1-9-3", "　　佐々木 光男 様　027-224-3016",
+          "B　〒320-0026　栃木県宇都宮市馬場通り4-1-3", "　　小野寺 誠 様　028-633-0951",
+          "→ 本日出荷はBのみ"},
+         {"320-0026 小野寺 誠", "371-0026 佐々木 光男"}},
         {"nothing said: the text's order, the first kept",
          {"〒100-0001 東京都千代田区千代田1-1 田中 一郎 様",
           "〒530-0001 大阪府大阪市北区梅田2-2-2 佐藤 花子 様"},
@@ -118,9 +123,20 @@ TEST(Candidates, InstructionWords) {
     };
     for (const auto& [line, want] : says)
         EXPECT_EQ(instruction(key(line)), want) << line;
-    EXPECT_EQ(ordinal(key("今回は2件目のみ")), 2);
-    EXPECT_EQ(ordinal(key("三番目の住所へ")), 3);
-    EXPECT_EQ(ordinal(key("2026年12月")), 0);
+    const std::pair<const char*, int> counts[] = {
+        {"今回は2件目のみ", 2},
+        {"三番目の住所へ", 3},
+        {"今回はNo.3の方だけ先に", 3},
+        {"本日発送分は「2」のみ", 2},
+        {"本日出荷はBのみ（A・Cは後日）", 2},
+        {"2026年12月", 0},
+        {"合計2点", 0},
+        {"TEL 03-1234-5678のみ", 0},
+    };
+    for (const auto& [line, want] : counts)
+        EXPECT_EQ(ordinal(key(line)), want) << line;
+    EXPECT_EQ(instruction(key("・姉（まだです）")), 1);
+    EXPECT_EQ(instruction(key("・母（届きました）")), -1);
 }
 
 // Where the parcel goes back to a shop's desk, a head office's order names its delivery place,

@@ -22,6 +22,8 @@ TEST(ReaderNames, CleanedAsWrittenOnTheSlip) {
         {u"田中 一郎 様（実家）", u"田中 一郎"},
         {u"王 芳 (Wang Fang)", u"王 芳"},
         {u"有限会社トモエ(有)", u"有限会社トモエ(有)"},
+        // the letters code page 932 has not were left out: the reading is all there is
+        {u" (キム ミンジュン)", u"キム ミンジュン"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(cleanName(makeText(c.text)) == c.name) << static_cast<int>(&c - cases);
