@@ -346,13 +346,57 @@ constexpr AddressKinds kOrdererAddress = {Column::SenderPrefecture, Column::Send
                                           Column::SenderStreet,     Column::SenderAddress1,
                                           Column::SenderAddress2,   Column::SenderBuilding};
 
+// A building named in the same cell as the town and block number ("川名1-10-1　シャトー城南 101",
+// "1-2-3ハイム若葉205"): where it starts, so that it goes to おところ② as a building column's
+// does; 0 for none. It starts after the first block number that follows the town's name, at
+// the first character after it that is no blank, no number and no number's word (丁目, 番地,
+// 号, 階).
+std::size_t buildingStart(std::string_view cell) {
+    static const std::array<std::string, 7> numberWords = {
+        cp932::fromUtf8("丁"), cp932::fromUtf8("目"), cp932::fromUtf8("番"), cp932::fromUtf8("地"),
+        cp932::fromUtf8("号"), cp932::fromUtf8("の"), cp932::fromUtf8("ノ")};
+    const auto inNumber = [&](std::size_t pos, std::string_view ch) {
+        return isDigitAt(cell, pos) || ch == "-" || ch == kFullHyphen || ch == kLongVowel ||
+               std::find(numberWords.begin(), numberWords.end(), ch) != numberWords.end();
+    };
+    bool town = false, number = false;
+    for (std::size_t pos = 0; pos < cell.size();) {
+        const std::size_t len = cp932::charLength(cell, pos);
+        const std::string_view ch = cell.substr(pos, len);
+        if (number && !inNumber(pos, ch)) {
+            if (isNumberSuffix(ch)) { // 18階, 3条: the number goes on
+                number = false;
+            } else {
+                std::size_t start = pos;
+                while (start < cell.size() &&
+                       (cell[start] == ' ' || cell.substr(start, kFullSpace.size()) == kFullSpace))
+                    start += cell[start] == ' ' ? 1 : kFullSpace.size();
+                return start < cell.size() && !isDigitAt(cell, start) ? start : 0;
+            }
+        } else if (!number && isDigitAt(cell, pos)) {
+            if (!town)
+                return 0; // a cell that starts with its number names no town before it
+            number = true;
+        } else if (!number) {
+            town = true;
+        }
+        pos += len;
+    }
+    return 0;
+}
+
 AddressLines readAddress(RowReader& row, const AddressKinds& k, std::string_view label) {
     std::vector<std::string> first, carried, second;
     // A line break inside a cell ends the line: what follows it starts おところ②.
     for (const Column c : {k.prefecture, k.city, k.street, k.address1})
         for (const std::string& cell : row.cells(c, label)) {
-            const std::vector<std::string> lines =
+            std::vector<std::string> lines =
                 linesOf(c == k.prefecture ? prefectureOfCode(cell) : cell);
+            if (!lines.empty() && (c == k.street || c == k.address1))
+                if (const std::size_t at = buildingStart(lines[0]); at > 0) {
+                    lines.insert(lines.begin() + 1, lines[0].substr(at));
+                    lines[0] = trimmed(lines[0].substr(0, at));
+                }
             for (std::size_t i = 0; i < lines.size(); ++i)
                 (i == 0 ? first : carried).push_back(lines[i]);
         }

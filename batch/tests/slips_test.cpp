@@ -593,3 +593,28 @@ TEST(ToSlip, PrefecturesWrittenAsCodesAndNamesWithTheirHonorific) {
     EXPECT_EQ(u8(other.entry.Edit_Add1), "JP-48長野市東町3-7");
     EXPECT_EQ(u8(other.entry.Edit_Custo1), "様");
 }
+
+TEST(ToSlip, ABuildingInTheAddressCellGoesToTheSecondLine) {
+    const batch::Mapping m = {C::Zip, C::Prefecture, C::Address1, C::Building};
+    const struct {
+        const char* cell;
+        const char* building;
+        const char* line1;
+        const char* line2;
+    } cases[] = {
+        {"藤沢市川名1-10-1　シャトー城南 101", "", "神奈川県藤沢市川名1-10-1", "シャトー城南 101"},
+        {"小郡花園町1321-1ハイム若葉205", "", "神奈川県小郡花園町1321-1", "ハイム若葉205"},
+        {"竹屋町3丁目17番6号 ビル", "3F", "神奈川県竹屋町3丁目17番6号", "ビル　3F"},
+        {"北1条西2丁目", "", "神奈川県北1条西2丁目", ""},
+        {"浜松町1-1-1 18階", "", "神奈川県浜松町1-1-1 18階", ""},
+        {"1-2-3ハイム", "", "神奈川県1-2-3ハイム", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const batch::SlipRow r =
+            batch::toSlip({3, {"251-0015", "神奈川県", c.cell, c.building}}, m, base(), false);
+        ASSERT_TRUE(r.printable());
+        EXPECT_EQ(u8(r.entry.Edit_Add1), c.line1);
+        EXPECT_EQ(u8(r.entry.Edit_Add2), c.line2);
+    }
+}
