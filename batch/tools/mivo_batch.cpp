@@ -7,6 +7,7 @@
 #include "batch/slips.h"
 #include "history/store.h"
 #include "history/tracking.h"
+#include "history/upload_layouts.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "postal/postal.h"
@@ -338,6 +339,7 @@ std::vector<history::SlipRecord> historyRecords(const Options& o, const Parcels&
     const std::filesystem::path input = std::filesystem::absolute(o.input, ec);
     const std::filesystem::path output = std::filesystem::absolute(o.output, ec);
     const std::string shop = history::shopOfHeadings(table.header);
+    const std::string system = history::shopSystemOfHeadings(table.header);
     std::vector<history::SlipRecord> records(printable.size());
     for (std::size_t i = 0; i < printable.size(); ++i) {
         history::SlipRecord& r = records[i];
@@ -345,6 +347,10 @@ std::vector<history::SlipRecord> historyRecords(const Options& o, const Parcels&
         r.slip = std::move(row.entry);
         r.orderNumber = std::move(row.orderNumber);
         r.shop = shop;
+        // The shop system and the parcel's items, which its upload of tracking numbers names.
+        r.shopSystem = system;
+        for (const batch::ShipmentItem& item : parcels.shipments[printable[i]].items)
+            r.items.push_back({static_cast<int>(item.line), item.itemId, item.name, item.quantity});
         r.source = history::Source::Batch;
         r.sourceFile = input.string();
         r.outputFile = o.output == "-" ? std::string() : output.string();

@@ -158,6 +158,38 @@ TEST_F(HistoryTools, ExportWritesTheLayoutOfTheShopSystemTheSlipsCameFrom) {
               2);
 }
 
+TEST_F(HistoryTools, BatchKeepsAParcelsItemsForTheUploadOfItsNumber) {
+    // One order of two item rows: one slip, whose number goes back on both items' lines.
+    const fs::path orders = dir / "orders.txt";
+    std::ofstream(orders, std::ios::binary)
+        << "order-id\torder-item-id\tquantity-purchased\tproduct-name\trecipient-name\t"
+           "ship-postal-code\tship-state\tship-city\tship-address-1\tship-phone-number\n"
+           "250-1111111-1111111\t11111111111111\t2\tりんご\t山田太郎\t100-0005\t東京都\t"
+           "千代田区\t丸の内1-1\t03-1234-5678\n"
+           "250-1111111-1111111\t22222222222222\t1\tみかん\t山田太郎\t100-0005\t東京都\t"
+           "千代田区\t丸の内1-1\t03-1234-5678\n";
+    ASSERT_EQ(run(std::string(MIVO_BATCH) + " " + quoted(orders) + " --type 0 --out " +
+                  quoted(dir / "o.pdf") + " --folder " + quoted(dir))
+                  .status,
+              0);
+    std::int64_t id = 0;
+    {
+        auto store = history::openSqliteHistory(dir);
+        const auto records = store->list({});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].shopSystem, "amazon");
+        ASSERT_EQ(records[0].items.size(), 2u);
+        EXPECT_EQ(records[0].items[1].itemId, "22222222222222");
+        id = records[0].id;
+    }
+    ASSERT_EQ(run(history + "set-tracking " + std::to_string(id) + " 12345678903").status, 0);
+    ASSERT_EQ(run(history + "export --format auto --tracking " + quoted(dir / "up.txt")).status, 0);
+    const std::string up = readFile(dir / "up.txt");
+    EXPECT_EQ(std::count(up.begin(), up.end(), '\n'), 3) << up;
+    EXPECT_NE(up.find("250-1111111-1111111\t11111111111111\t2\t"), std::string::npos) << up;
+    EXPECT_NE(up.find("250-1111111-1111111\t22222222222222\t1\t"), std::string::npos) << up;
+}
+
 namespace {
 
 // Two folders as two desks of one shared history on a private server.
