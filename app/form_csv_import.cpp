@@ -603,15 +603,6 @@ std::string TForm_CsvImport::shopSystem() const {
     return history::shopSystemOfHeadings(m_table.header);
 }
 
-std::map<std::size_t, std::vector<history::SlipItem>> TForm_CsvImport::itemsByRow() const {
-    std::map<std::size_t, std::vector<history::SlipItem>> items;
-    for (const batch::Shipment& s : batch::groupShipments(m_table, m_mapping))
-        for (const batch::ShipmentItem& item : s.items)
-            items[item.row].push_back(
-                {static_cast<int>(item.line), item.itemId, item.name, item.quantity});
-    return items;
-}
-
 void TForm_CsvImport::Button_PrintClick() {
     std::vector<std::size_t> chosen;
     for (int r = 0; r < Table_Rows->rowCount(); ++r)
@@ -677,17 +668,17 @@ void TForm_CsvImport::Button_PrintClick() {
     connect(&progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
 
     std::vector<PrintedOrder> printed;
-    const auto itemsOfRow = itemsByRow();
     const bool done = slip::printSlipsJob(
         printer, slip::Mv_d97_Dot(), static_cast<int>(chosen.size()),
         [&](int page) {
             const std::size_t r = chosen[static_cast<std::size_t>(page)];
             batch::SlipRow row = batch::toSlip(m_table, m_shipments[r], m_mapping, base, orderer,
                                                m_choices[r], postalDictionary);
-            const auto items = itemsOfRow.find(r);
-            printed.push_back(
-                {row.entry, row.orderNumber,
-                 items == itemsOfRow.end() ? std::vector<history::SlipItem>() : items->second});
+            std::vector<history::SlipItem> items;
+            for (const batch::ShipmentItem& item : m_shipments[r].items)
+                items.push_back(
+                    {static_cast<int>(item.line), item.itemId, item.name, item.quantity});
+            printed.push_back({row.entry, row.orderNumber, std::move(items)});
             return std::move(row.entry);
         },
         [&](int pagesDone) {

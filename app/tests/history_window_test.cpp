@@ -382,6 +382,8 @@ private slots:
                 "ship-postal-code\tship-state\tship-city\tship-address-1\tship-phone-number\n"
                 "250-1111111-1111111\t11111111111111\t2\tりんご\t山田太郎\t100-0005\t東京都\t"
                 "千代田区\t丸の内1-1\t03-1234-5678\n"
+                "250-1111111-1111111\t33333333333333\t1\tなし\t山田太郎\t100-0005\t東京都\t"
+                "千代田区\t丸の内1-1\t03-1234-5678\n"
                 "250-2222222-2222222\t22222222222222\t1\tみかん\t鈴木一郎\t530-0001\t大阪府\t"
                 "大阪市北区\t梅田3-1-1\t06-3333-4444\n");
         f.close();
@@ -397,7 +399,7 @@ private slots:
         const auto records = s.store()->list({});
         QCOMPARE(int(records.size()), 2);
         QCOMPARE(records[1].shopSystem, std::string("amazon"));
-        QCOMPARE(int(records[1].items.size()), 1);
+        QCOMPARE(int(records[1].items.size()), 2); // one parcel of two items
         QCOMPARE(records[1].items[0].itemId, std::string("11111111111111"));
         QCOMPARE(records[1].items[0].quantity, 2);
 
@@ -428,6 +430,9 @@ private slots:
             "order-id\torder-item-id\tquantity\tship-date\tcarrier-code\tcarrier-name\t"
             "tracking-number\tship-method\r\n"
             "250-1111111-1111111\t11111111111111\t2\t" +
+            date.toLatin1() +
+            "\tJapan Post\t\t12345678903\t\r\n"
+            "250-1111111-1111111\t33333333333333\t1\t" +
             date.toLatin1() +
             "\tJapan Post\t\t12345678903\t\r\n"
             "250-2222222-2222222\t22222222222222\t1\t" +

@@ -95,8 +95,6 @@ public:
     static void setFileChooser(std::function<QString(const QString& folder)> chooser);
 
 private:
-    // The items that each row of the file is, as its parcel lists them, by row.
-    std::map<std::size_t, std::vector<history::SlipItem>> itemsByRow() const;
     void evaluate();
     void evaluateRow(std::size_t row);
     void evaluateChosen(std::size_t row, const std::vector<std::size_t>& others);
