@@ -55,10 +55,12 @@ QString HistoryDesk::record(std::vector<history::SlipRecord> records,
     return waiting.isEmpty() ? takeNotice() : waiting;
 }
 
-bool HistoryDesk::isShared(const QString& folder) {
+bool HistoryDesk::isShared(const QString& folder, QString* problem) {
     try {
         return !history::readHistorySettings(QFile::encodeName(folder).toStdString()).url.empty();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (problem)
+            *problem = QString::fromUtf8(e.what());
         return false;
     }
 }

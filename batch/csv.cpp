@@ -1,6 +1,7 @@
 #include "batch/csv.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,30 +23,6 @@ constexpr std::string_view kOle = "\xD0\xCF\x11\xE0";
 
 const std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t start = i;
-        if (nextCodePoint(s, i) == U'\uFFFD' && s.substr(start, i - start) != kReplacement)
-            return false;
-    }
-    return true;
-}
-
-// Every byte that starts no valid UTF-8 sequence replaced by U+FFFD.
-std::string withReplacement(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t start = i;
-        const char32_t c = nextCodePoint(s, i);
-        if (c == U'\uFFFD')
-            out += kReplacement;
-        else
-            out.append(s.substr(start, i - start));
-    }
-    return out;
-}
-
 // UTF-16 as UTF-8; unpaired surrogates and a last odd byte become U+FFFD.
 std::string fromUtf16(std::string_view b, bool littleEndian) {
     const auto unit = [&](std::size_t k) -> char32_t {
@@ -65,7 +42,7 @@ std::string fromUtf16(std::string_view b, bool littleEndian) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = U'\uFFFD';
         }
-        cp932::appendUtf8(out, c);
+        utf8::append(out, c);
     }
     if (i < b.size())
         out += kReplacement;
@@ -151,13 +128,6 @@ bool blank(const std::vector<std::string>& cells) {
 
 } // namespace
 
-char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
-    std::size_t len;
-    const long cp = cp932::decodeUtf8(s, pos, len);
-    pos += len;
-    return cp < 0 ? U'\uFFFD' : static_cast<char32_t>(cp);
-}
-
 std::string quoteForMessage(std::string_view text, std::size_t maxChars) {
     std::string out;
     std::size_t chars = 0;
@@ -166,10 +136,10 @@ std::string quoteForMessage(std::string_view text, std::size_t maxChars) {
             out += "…";
             break;
         }
-        char32_t c = nextCodePoint(text, i);
+        char32_t c = utf8::next(text, i);
         if (c == U'\n' || c == U'\r' || c == U'\t')
             c = U' ';
-        cp932::appendUtf8(out, c);
+        utf8::append(out, c);
         ++chars;
     }
     return out;
@@ -239,7 +209,7 @@ Encoding detectEncoding(std::string_view bytes) {
         throw CsvError("このファイルには文字でないバイト（NUL）が多く、UTF-8、Shift-JIS、"
                        "UTF-16 のどのテキストとしても読めません");
     }
-    if (validUtf8(bytes))
+    if (utf8::isValid(bytes))
         return Encoding::Utf8;
     return looksEucJp(bytes) ? Encoding::EucJp : Encoding::ShiftJis;
 }
@@ -298,7 +268,7 @@ Table readTable(std::string_view bytes, const HeadingTest& isHeading) {
         text = decoded;
     } else if (table.encoding == Encoding::Utf8Bom) {
         // A BOM says UTF-8 outright, so bytes that are not are broken text, not Shift-JIS.
-        decoded = withReplacement(bytes.substr(kBom.size()));
+        decoded = utf8::withReplacement(bytes.substr(kBom.size()));
         text = decoded;
     } else {
         text = bytes;

@@ -5,6 +5,7 @@
 #include "batch/csv.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -147,7 +148,7 @@ Heading takeApart(std::string_view text) {
     Heading h;
     std::u32string cps;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t c = nextCodePoint(text, i);
+        char32_t c = utf8::next(text, i);
         if (c >= 0xFF01 && c <= 0xFF5E)
             c -= 0xFEE0; // full-width ASCII
         else if (c >= U'①' && c <= U'⑨')
@@ -195,7 +196,7 @@ Heading takeApart(std::string_view text) {
             h.latinOnly = false;
         if (c >= U'A' && c <= U'Z')
             c += 0x20;
-        cp932::appendUtf8(depth > 0 ? h.qualifier : h.main, c);
+        utf8::append(depth > 0 ? h.qualifier : h.main, c);
     }
     endWord();
     return h;
@@ -580,7 +581,7 @@ bool namesKnownFields(const std::vector<std::string>& cells) {
     for (const std::string& cell : cells) {
         std::size_t run = 0;
         for (std::size_t i = 0; i < cell.size();) {
-            const char32_t c = nextCodePoint(cell, i);
+            const char32_t c = utf8::next(cell, i);
             run = isAsciiDigit(c) || (c >= U'０' && c <= U'９') ? run + 1 : 0;
             if (run >= 5)
                 return false;

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/profile_file.h"
 #include "platform/stable_hash.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -112,7 +113,7 @@ std::string escapeHeading(std::string_view heading) {
     };
     for (std::size_t i = 0; i < heading.size();) {
         const std::size_t start = i;
-        const char32_t c = nextCodePoint(heading, i);
+        const char32_t c = utf8::next(heading, i);
         const std::string_view bytes = heading.substr(start, i - start);
         const bool edge = start == 0 || i == heading.size();
         bool keep = c >= 0x20 && c != 0x7F && c != U'%' && c != U'|' && c != U'"' && c != U'\'' &&

@@ -1,6 +1,7 @@
 #include "batch/shipments.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <map>
@@ -15,7 +16,7 @@ namespace {
 std::string comparable(std::string_view cell, bool digitsOnly) {
     std::string out;
     for (std::size_t i = 0; i < cell.size();) {
-        char32_t c = nextCodePoint(cell, i);
+        char32_t c = utf8::next(cell, i);
         if (c >= 0xFF01 && c <= 0xFF5E)
             c -= 0xFEE0;
         if (c >= U'A' && c <= U'Z')
@@ -25,7 +26,7 @@ std::string comparable(std::string_view cell, bool digitsOnly) {
                        : (c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == U'\u3000' ||
                           c == U'-' || c == U'‐' || c == U'－' || c == U'−'))
             continue;
-        cp932::appendUtf8(out, c);
+        utf8::append(out, c);
     }
     return out;
 }

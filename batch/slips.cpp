@@ -4,6 +4,7 @@
 #include "goods.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "slip/slip_types.h"
 #include "text/text_ops.h"
 
@@ -274,7 +275,7 @@ private:
         for (std::size_t k = 0; k < leftOut.size() && k < kNamed; ++k) {
             const char32_t ch = leftOut[k];
             std::string shown;
-            cp932::appendUtf8(shown, ch);
+            utf8::append(shown, ch);
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
             problems.push_back(std::string(label) + "の「" + shown + "」(" + code +

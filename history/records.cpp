@@ -3,6 +3,7 @@
 #include "records.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <unistd.h>
 
@@ -58,27 +59,6 @@ std::string shopOfHeadings(const std::vector<std::string>& headings) {
     return buf;
 }
 
-std::vector<char32_t> decodeUtf8(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t ch = len == 1 ? b : b & (0x7f >> len);
-        for (int k = 1; k < len; ++k)
-            ch =
-                (ch << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3f);
-        out.push_back(ch);
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
-
 namespace {
 
 bool isBlankOrDash(char32_t c) {
@@ -110,14 +90,14 @@ bool isBlankOrDash(char32_t c) {
 std::string searchKey(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : decodeUtf8(utf8)) {
+    for (char32_t c : utf8::decode(utf8)) {
         if (c >= U'\uFF01' && c <= U'\uFF5E')
             c -= 0xFEE0;
         if (isBlankOrDash(c))
             continue;
         if (c >= U'A' && c <= U'Z')
             c += 0x20;
-        cp932::appendUtf8(out, c);
+        utf8::append(out, c);
     }
     return out;
 }
@@ -131,12 +111,12 @@ std::vector<std::string> searchTerms(std::string_view utf8) {
             terms.push_back(std::move(key));
         word.clear();
     };
-    for (char32_t c : decodeUtf8(utf8)) {
+    for (char32_t c : utf8::decode(utf8)) {
         if (c == U' ' || c == U'\t' || c == U'\u3000') {
             flush();
             continue;
         }
-        cp932::appendUtf8(word, c);
+        utf8::append(word, c);
     }
     flush();
     return terms;

@@ -8,8 +8,6 @@
 
 namespace history {
 
-std::vector<char32_t> decodeUtf8(std::string_view s);
-
 // The form in which texts are searched: blanks, hyphens and 〒 dropped, full-width letters and
 // digits half-width, letters lower case. "03-1234-5678" and "０３１２３４" meet as digits.
 std::string searchKey(std::string_view utf8);

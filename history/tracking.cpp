@@ -1,6 +1,7 @@
 #include "history/tracking.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "records.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace history {
 
 std::string trackingDigits(const std::string& utf8) {
     std::string digits;
-    for (char32_t c : decodeUtf8(utf8)) {
+    for (char32_t c : utf8::decode(utf8)) {
         if (c >= U'\uFF10' && c <= U'\uFF19')
             c -= 0xFEE0;
         if (c >= U'0' && c <= U'9') {
@@ -18,7 +19,7 @@ std::string trackingDigits(const std::string& utf8) {
             continue;
         }
         std::string one;
-        cp932::appendUtf8(one, c);
+        utf8::append(one, c);
         if (!searchKey(one).empty())
             return {}; // a letter or a sign other than a blank or hyphen: not a number
     }

@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 
+#include "platform/utf8.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +70,7 @@ std::string utf16ToUtf8(std::u16string_view s) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        appendUtf8(out, c);
+        utf8::append(out, c);
     }
     return out;
 }
@@ -79,7 +81,7 @@ std::u16string utf8ToUtf16(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
         std::size_t len;
-        long cp = decodeUtf8(s, pos, len);
+        long cp = utf8::decodeAt(s, pos, len);
         char32_t c = cp < 0 ? 0xFFFD : static_cast<char32_t>(cp);
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -119,7 +121,7 @@ private:
 
     static std::uint16_t ask(char32_t ch) {
         std::string utf8, bytes;
-        appendUtf8(utf8, ch);
+        utf8::append(utf8, ch);
         int err;
         encoder().run(utf8, bytes, err);
         if (err != 0 || bytes.empty() || bytes.size() > 2)
@@ -148,7 +150,7 @@ template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         std::size_t len;
-        const long cp = decodeUtf8(utf8, pos, len);
+        const long cp = utf8::decodeAt(utf8, pos, len);
         if (cp < 0) {
             onBad(char32_t{0xFFFD}, pos, true);
         } else if (!isInvisible(static_cast<char32_t>(cp))) {
@@ -163,66 +165,6 @@ template <typename OnBad> std::string encode(std::string_view utf8, OnBad onBad)
 
 } // namespace
 
-long decodeUtf8(std::string_view s, std::size_t pos, std::size_t& len) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    if (b0 < 0x80) {
-        len = 1;
-        return b0;
-    }
-    int n;
-    char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b0 & 0x07;
-    } else {
-        len = 1;
-        return -1;
-    }
-    if (pos + n > s.size()) {
-        len = 1;
-        return -1;
-    }
-    for (int i = 1; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            len = 1;
-            return -1;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        len = 1;
-        return -1;
-    }
-    len = static_cast<std::size_t>(n);
-    return static_cast<long>(cp);
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 UnencodableError::UnencodableError(char32_t ch, std::size_t utf8Offset)
     : std::runtime_error("Shift-JIS (CP932) cannot hold the character " + describe(ch)), m_ch(ch),
       m_offset(utf8Offset) {}
@@ -236,7 +178,7 @@ std::string describe(char32_t ch) {
     std::string s = buf;
     if (ch >= 0x20 && ch != 0x7F && ch != 0xFFFD) {
         s += " \"";
-        appendUtf8(s, ch);
+        utf8::append(s, ch);
         s += "\"";
     }
     return s;
@@ -354,7 +296,7 @@ std::string toUtf8Lossy(std::string_view sjis) {
         sjis.remove_prefix(used);
         if (err == 0)
             break;
-        appendUtf8(out, 0xFFFD);
+        utf8::append(out, 0xFFFD);
         sjis.remove_prefix(1);
     }
     return out;

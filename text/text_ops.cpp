@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/intparse.h"
+#include "platform/utf8.h"
 
 #include <array>
 
@@ -27,7 +28,7 @@ public:
         add("\u3000", " ");
         for (char32_t c = 0xFF01; c <= 0xFF5E; ++c) {
             std::string full;
-            cp932::appendUtf8(full, c);
+            utf8::append(full, c);
             const char ascii[2] = {static_cast<char>(c - 0xFF01 + 0x21), 0};
             add(full.c_str(), ascii);
         }

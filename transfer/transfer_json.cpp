@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/json_text.h"
+#include "platform/utf8.h"
 #include "text/text_ops.h"
 #include "transfer/classifiers.h"
 #include "transfer/order_reader.h"
@@ -127,7 +128,7 @@ std::string toJson(const JsonResult& r) {
         for (std::size_t i = 0; i < r.leftOut->size(); ++i) {
             out += i ? ", " : "";
             std::string ch;
-            cp932::appendUtf8(ch, (*r.leftOut)[i]);
+            utf8::append(ch, (*r.leftOut)[i]);
             appendJsonString(out, ch);
         }
         out += "],\n";

@@ -226,6 +226,21 @@ private slots:
         QCOMPARE(int(s.store()->list({}).size()), 2);
     }
 
+    void settingsThatNameNoServerAreToldAndNoHistoryOfItsOwnIsMade() {
+        // Saved without its Url line: the desk must not quietly record on its own.
+        HistoryWindow s({{QStringLiteral("mivo_history.ini"), QByteArray("Desk=A\r\n")}});
+        const QString ini = s.dir.filePath(QStringLiteral("mivo_history.ini"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].kind, MessageBox::Kind::Error);
+        QVERIFY(MessageBox::shown()[0].text.startsWith(
+            QStringLiteral("履歴の設定を使えません。%1 に Url= の行がありません").arg(ini)));
+        s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
+        s.pressF11();
+        QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1); // typed by hand: printed
+        QVERIFY(s.w->StatusBar1->currentMessage().contains(ini));
+        QVERIFY(!QFile::exists(s.dir.filePath(QString::fromLatin1(history::kHistoryFileName))));
+    }
+
     void reprintPutsTheSameSlipOnThePage() {
         HistoryWindow s;
         s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));

@@ -2,6 +2,7 @@
 #include "batch/csv.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ std::string utf16(std::string_view utf8, bool littleEndian, bool bom) {
     if (bom)
         put(0xFEFF);
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = batch::nextCodePoint(utf8, i);
+        const char32_t c = utf8::next(utf8, i);
         if (c >= 0x10000) {
             put(0xD800 + ((c - 0x10000) >> 10));
             put(0xDC00 + ((c - 0x10000) & 0x3FF));

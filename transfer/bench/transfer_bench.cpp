@@ -1,5 +1,6 @@
 // One transfer of a 16-line memo, the largest the pre-cleaning looks at.
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "transfer/order_reader.h"
 #include "transfer/postal_towns.h"
 #include "transfer/transfer.h"
@@ -84,7 +85,7 @@ void BM_PasteOfOneMegabyteOfEmoji(benchmark::State& state) {
     for (char32_t c = 0x1F300; pasted.size() + 5 <= (std::size_t{1} << 20); ++c) {
         if (c > 0x1FAFF)
             c = 0x1F300;
-        cp932::appendUtf8(pasted, c);
+        utf8::append(pasted, c);
         if (c % 40 == 0)
             pasted += '\n';
     }

@@ -1,6 +1,7 @@
 #include "reader/text.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 namespace transfer::reader {
 
@@ -233,7 +234,7 @@ void joinBrokenNumbers(std::vector<U16>& lines, std::vector<int>* origin) {
 std::string toSjisText(V text) {
     std::string utf8;
     for (char16_t c : text)
-        cp932::appendUtf8(utf8, c);
+        utf8::append(utf8, c);
     return cp932::fromUtf8Lossy(utf8, nullptr);
 }
 

@@ -27,8 +27,9 @@ public:
     QString takeNotice();
 
     // Whether the folder's desk records in a shared history on a server (its settings name
-    // one): read without loading anything of the server's.
-    static bool isShared(const QString& folder);
+    // one): read without loading anything of the server's. Settings that cannot be used give
+    // false and their reason in problem.
+    static bool isShared(const QString& folder, QString* problem = nullptr);
 
     // Orders of the shop printed before at any desk; none when the history cannot tell.
     std::vector<history::PrintedOrder> printedBefore(const std::string& shop,

@@ -84,10 +84,6 @@ inline constexpr std::size_t kHeadingSearch = 20;
 // pasted together) is no order and is left out.
 Table readTable(std::string_view bytes, const HeadingTest& isHeading = {});
 
-// The code point of UTF-8 text at pos, pos moved past it. A byte that starts no valid sequence
-// (an overlong form, a surrogate, a cut sequence) is read as U+FFFD and passed by itself.
-char32_t nextCodePoint(std::string_view utf8, std::size_t& pos);
-
 // A heading or cell as messages quote it: at most maxChars characters, longer ones cut with
 // "…", line breaks shown as blanks, bytes that are not UTF-8 as U+FFFD.
 std::string quoteForMessage(std::string_view text, std::size_t maxChars = 40);

@@ -164,14 +164,16 @@ struct OpenOptions {
     int claimWaitMs = 120000;
 };
 
-// <folder>/mivo_history.ini: which history the folder's desk records in. Lines "Url=" (a
-// postgresql:// URL; none: the folder's own file) and "Desk=" (the desk's name).
+// <folder>/mivo_history.ini: which history the folder's desk records in. Without the file, the
+// folder's own file. Lines "Url=" (a postgresql:// URL) and "Desk=" (the desk's name), keys in
+// any case, blanks around "=" and values left out; UTF-8 with or without a BOM, or Shift-JIS.
 inline constexpr const char* kHistorySettingsName = "mivo_history.ini";
 struct HistorySettings {
     std::string url;
     std::string desk;
 };
-// Missing file: empty settings. A file that cannot be read throws HistoryError.
+// Missing file: empty settings. A file that cannot be read, is no text or names no URL throws
+// HistoryError naming the file: the desk never falls back to a history of its own unseen.
 HistorySettings readHistorySettings(const std::filesystem::path& folder);
 
 // What opening found and did, for the status bar.
@@ -193,7 +195,8 @@ std::unique_ptr<HistoryStore> openSqliteHistory(const std::filesystem::path& fol
 std::unique_ptr<HistoryStore> openPostgresHistory(const std::string& url,
                                                   const OpenOptions& options = {});
 
-// The folder's history as its settings (or options.url) choose.
+// The folder's history as its settings (or options.url) choose. A desk name that is not UTF-8
+// is refused (HistoryError).
 std::unique_ptr<HistoryStore> openHistory(const std::filesystem::path& folder,
                                           const OpenOptions& options = {},
                                           OpenReport* report = nullptr);

@@ -69,13 +69,6 @@ inline std::size_t charLength(std::string_view s, std::size_t pos) {
 // Largest prefix of at most maxBytes bytes that does not cut a two-byte character.
 std::size_t prefixBytes(std::string_view s, std::size_t maxBytes);
 
-// Appends the UTF-8 bytes of one code point.
-void appendUtf8(std::string& out, char32_t ch);
-
-// The code point of the UTF-8 sequence at pos (pos < s.size()) and its length in len; -1 with
-// len 1 for a byte that starts no valid sequence (an overlong form, a surrogate, a cut one).
-long decodeUtf8(std::string_view s, std::size_t pos, std::size_t& len);
-
 // "U+301C" style name of a character, for messages.
 std::string describe(char32_t ch);
 
