@@ -22,13 +22,35 @@ constexpr std::size_t kTempRandom = 6;
 constexpr std::string_view kStandardInput = "標準入力";
 constexpr std::string_view kStandardOutput = "標準出力";
 
+constexpr std::string_view kForeignLink =
+    "誰でも書き込めるフォルダにある、他のユーザーのシンボリックリンクです。リンク先のファイルを"
+    "置き換えてしまうため、たどりません";
+
+// The rule the kernel applies when it opens a path (fs.protected_symlinks): a link in a sticky
+// world-writable folder such as /tmp is followed only by its owner, or when the folder's owner
+// owns it too. The rename below never opens the link, so it is applied here.
+void refuseForeignLink(const std::filesystem::path& named, const std::filesystem::path& link,
+                       const struct stat& linkStat) {
+    if (linkStat.st_uid == ::geteuid())
+        return;
+    const std::filesystem::path dir = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat folder {};
+    if (::stat(dir.c_str(), &folder) != 0)
+        throw writeError(named, describeSystemError(errno));
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+        folder.st_uid != linkStat.st_uid)
+        throw writeError(named, std::string(kForeignLink));
+}
+
 // The file a path finally names: symbolic links of its last part are followed, so that the
 // link stays and its target is replaced. A link to a missing file names that file.
 std::filesystem::path followLinks(std::filesystem::path path) {
+    const std::filesystem::path named = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        refuseForeignLink(named, path, st);
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         if (n < 0)

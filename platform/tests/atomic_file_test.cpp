@@ -117,6 +117,61 @@ TEST(WriteFileAtomically, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     EXPECT_NE(writeFailure(dir.path() / "loop", "x").find("に書き込めません"), std::string::npos);
 }
 
+// Another user's link in a sticky world-writable folder (as /tmp) is not followed: it could
+// point at any file of the user writing. Owned by the writer or by the folder's owner, or in a
+// folder without both bits, it is followed as the kernel follows it on opening.
+TEST(WriteFileAtomically, RefusesAnotherUsersLinkInAStickyWorldWritableFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kOther = 65534;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool refused;
+    } cases[] = {
+        {"another user's link in /tmp's kind", 01777, 0, kOther, true},
+        {"own link there", 01777, 0, 0, false},
+        {"the folder owner's link", 01777, kOther, kOther, false},
+        {"world-writable but not sticky", 0777, 0, kOther, false},
+        {"sticky but not world-writable", 01775, 0, kOther, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path victim = dir.path() / "victim.ini";
+        spit(victim, "precious");
+        const fs::path shared = dir.path() / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        const fs::path link = shared / "out.pdf";
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        // Reached through a link of the writer's own elsewhere, too.
+        const fs::path own = dir.path() / "mine.pdf";
+        fs::create_symlink(link, own);
+
+        for (const fs::path& named : {link, own}) {
+            const std::string result = writeFailure(named, "pdf");
+            if (c.refused) {
+                EXPECT_EQ(result, named.string() +
+                                      " に書き込めません (誰でも書き込めるフォルダにある、他の"
+                                      "ユーザーのシンボリックリンクです。リンク先のファイルを"
+                                      "置き換えてしまうため、たどりません)");
+                EXPECT_EQ(slurp(victim), "precious");
+            } else {
+                EXPECT_EQ(result, "written");
+                EXPECT_EQ(slurp(victim), "pdf");
+            }
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+}
+
 TEST(RemoveStaleTemporaries, RemovesOnlyTheOldLeftoversOfTheNamedFiles) {
     TempDir dir;
     const char* ours[] = {".mivo_DUZIDOR.ini.mivo-tmp.a1B2c3", ".my0.txt.mivo-tmp.ZZZZZZ"};

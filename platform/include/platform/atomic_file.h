@@ -40,11 +40,12 @@ bool writeAll(int fd, std::string_view data);
 // A file whose content is replaced as one step: the new content goes into a temporary file in
 // the same folder (".<name>.mivo-tmp.XXXXXX"), which commit() flushes to disk and renames over
 // the target, so a crash or a full disk leaves either the old file or the new one. A symbolic
-// link is followed and its target replaced, the link staying. A target that is no regular file
-// (a device, a FIFO, a socket, a folder) or that is read-only is refused. Opening one also
-// removes that file's temporaries left by writers killed more than a minute ago. Every failure
-// throws FileError naming the path; the old file then stays, and a file never committed leaves
-// no temporary behind.
+// link is followed and its target replaced, the link staying; but not another user's link in a
+// sticky world-writable folder (/tmp), which the kernel would not follow either. A target that is
+// no regular file (a device, a FIFO, a socket, a folder) or that is read-only is refused. Opening
+// one also removes that file's temporaries left by writers killed more than a minute ago. Every
+// failure throws FileError naming the path; the old file then stays, and a file never committed
+// leaves no temporary behind.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::filesystem::path& path);
