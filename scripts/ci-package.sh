@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installable program, end to end: builds the Debian package, checks it with lintian,
-# installs it with dpkg, validates the installed desktop entry and AppStream metadata, starts
+# installs it with dpkg, checks the command-line tools and their manual pages are there, validates
+# the installed desktop entry and AppStream metadata, starts
 # the installed program as the menu does (its Exec line, in an empty home, offscreen, without a
 # print server), and removes the package again, which must leave the user's files alone.
 # Needs root or sudo for dpkg. Usage: scripts/ci-package.sh
@@ -42,6 +43,18 @@ dpkg_locked() {
 }
 dpkg_locked dpkg -i "$deb"
 trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; rm -rf "${home:-}"' EXIT
+
+# The tools without the window come with the package, each with its manual pages.
+tools="mivo_batch mivo_history mivo_transfer_cli mivo_postal mivo_slip_pdf"
+for tool in $tools; do
+    [ -x "/usr/bin/$tool" ] || { echo "the package installs no $tool" >&2; exit 1; }
+    for page in "/usr/share/man/man1/$tool.1.gz" "/usr/share/man/ja/man1/$tool.1.gz"; do
+        [ -f "$page" ] || { echo "no manual page $page" >&2; exit 1; }
+    done
+done
+history_dir=$(mktemp -d)
+mivo_history --folder "$history_dir" list >/dev/null || { echo "the installed mivo_history does not run" >&2; exit 1; }
+rm -rf "$history_dir"
 
 desktop-file-validate "$desktop"
 # The Japanese guide: its pages, the pictures and pages they link to, its doc-base entry, and
@@ -86,5 +99,8 @@ printf '\r\n\r\n\r\n\r\n\r\n' >"$folder/my0.txt"
 
 dpkg_locked dpkg -r mivo-duzidor
 [ ! -e /usr/bin/mivo_duzidor ] && [ ! -e "$desktop" ] || { echo "dpkg -r left the program" >&2; exit 1; }
+for tool in $tools; do
+    [ ! -e "/usr/bin/$tool" ] || { echo "dpkg -r left $tool" >&2; exit 1; }
+done
 [ -f "$folder/my0.txt" ] || { echo "dpkg -r removed the user's files" >&2; exit 1; }
 echo "package: built, lintian clean, installed with its guide, validated, started, removed"
