@@ -100,13 +100,13 @@ void checkUrl(const Libpq& pq, const std::string& url) {
     if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0)
         throw HistoryError("履歴サーバーの URL は postgresql://ユーザー@ホスト:ポート/データベース "
                            "の形で書いてください: " +
-                           url);
+                           maskedUrl(url));
     char* error = nullptr;
     PQconninfoOption* options = pq.conninfoParse(url.c_str(), &error);
     if (!options) {
-        const std::string why = trimmed(error);
+        const std::string why = hidingSecrets(trimmed(error), url);
         pq.freemem(error);
-        throw HistoryError("履歴サーバーの URL を読めません (" + why + "): " + url);
+        throw HistoryError("履歴サーバーの URL を読めません (" + why + "): " + maskedUrl(url));
     }
     bool password = false;
     for (const PQconninfoOption* o = options; o->keyword; ++o)
@@ -424,11 +424,11 @@ public:
 
     std::vector<Recipient> recipients(const Query& q) override {
         Params params{std::to_string(q.limit > 0 ? q.limit : 0), std::to_string(q.offset)};
-        std::string where;
-        for (const std::string& t : searchTerms(q.text)) {
-            params.push_back(t);
-            where += " AND strpos(s.search_text, $" + std::to_string(params.size()) + ") > 0";
-        }
+        const std::string where = allTermsCondition(Dialect::Postgres, "s.search_text",
+                                                    searchTerms(q.text), [&](std::string v) {
+                                                        params.push_back(std::move(v));
+                                                        return "$" + std::to_string(params.size());
+                                                    });
         // The latest slip of each recipient with the count of its slips, then the marks.
         std::string sqlText =
             "SELECT * FROM (SELECT DISTINCT ON (s.recipient_key) s.recipient_key, s.printed_at, "
@@ -509,8 +509,7 @@ private:
             sqlText += " AND printed_at >= " + param(std::to_string(*q.from)) + "::bigint";
         if (q.to)
             sqlText += " AND printed_at < " + param(std::to_string(*q.to)) + "::bigint";
-        for (const std::string& t : searchTerms(q.text))
-            sqlText += " AND strpos(search_text, " + param(t) + ") > 0";
+        sqlText += allTermsCondition(Dialect::Postgres, "search_text", searchTerms(q.text), param);
         if (trackingOnly)
             sqlText += " AND tracking <> ''";
         sqlText += std::string(" ") + order;

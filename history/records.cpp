@@ -119,7 +119,62 @@ std::vector<std::string> searchTerms(std::string_view utf8) {
         utf8::append(word, c);
     }
     flush();
+    std::sort(terms.begin(), terms.end());
+    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
     return terms;
+}
+
+namespace {
+
+// Where the passwords of a server URL are: after "user:" in its authority, and the values of
+// password= parameters (of the URL's query or of the key=value form).
+std::vector<std::pair<std::size_t, std::size_t>> secretSpans(std::string_view url) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+        const std::size_t start = scheme + 3;
+        const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+        const std::string_view authority = url.substr(start, end - start);
+        // The last "@": a password with an "@" of its own not percent-encoded stays hidden.
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+            if (const std::size_t colon = authority.find(':'); colon < at)
+                spans.emplace_back(start + colon + 1, start + at);
+    }
+    constexpr std::string_view kKey = "password=";
+    for (std::size_t k = url.find(kKey); k != std::string_view::npos; k = url.find(kKey, k + 1)) {
+        if (k > 0 && std::string_view("?& \t").find(url[k - 1]) == std::string_view::npos)
+            continue;
+        const std::size_t from = k + kKey.size();
+        spans.emplace_back(from, std::min(url.find_first_of("& \t#", from), url.size()));
+    }
+    std::erase_if(spans, [](const auto& s) { return s.first >= s.second; });
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+} // namespace
+
+std::string maskedUrl(std::string_view url) {
+    std::string out;
+    std::size_t done = 0;
+    for (const auto& [from, to] : secretSpans(url)) {
+        if (from < done)
+            continue;
+        out.append(url.substr(done, from - done));
+        out += "****";
+        done = to;
+    }
+    out.append(url.substr(done));
+    return out;
+}
+
+std::string hidingSecrets(std::string text, std::string_view url) {
+    for (const auto& [from, to] : secretSpans(url)) {
+        const std::string_view secret = url.substr(from, to - from);
+        for (std::size_t at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + 4))
+            text.replace(at, secret.size(), "****");
+    }
+    return text;
 }
 
 std::string utf8Of(const std::string& sjis) {

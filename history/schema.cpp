@@ -3,6 +3,9 @@
 
 #include "records.h"
 
+#include "platform/json_text.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -287,6 +290,46 @@ SlipRecord readRecord(const RowReader& st) {
     r.shopSystem = st.text(i++);
     r.items = itemsOfText(st.text(i++));
     return r;
+}
+
+std::string allTermsCondition(Dialect dialect, std::string_view column,
+                              const std::vector<std::string>& terms,
+                              const std::function<std::string(std::string)>& param) {
+    const std::string col(column);
+    std::string sql;
+    // A few words, as typed: the planner sees each.
+    if (terms.size() <= 16) {
+        for (const std::string& t : terms)
+            sql += dialect == Dialect::Sqlite ? " AND instr(" + col + ", " + param(t) + ") > 0"
+                                              : " AND strpos(" + col + ", " + param(t) + ") > 0";
+        return sql;
+    }
+    if (dialect == Dialect::Sqlite) {
+        std::string json = "[";
+        for (const std::string& t : terms) {
+            if (json.size() > 1)
+                json += ',';
+            mivo::appendJsonString(json, t);
+        }
+        json += ']';
+        return " AND NOT EXISTS (SELECT 1 FROM json_each(" + param(std::move(json)) +
+               ") w WHERE instr(" + col + ", w.value) = 0)";
+    }
+    std::string array = "{";
+    for (const std::string& t : terms) {
+        if (array.size() > 1)
+            array += ',';
+        array += '"';
+        for (const char c : t) {
+            if (c == '"' || c == '\\')
+                array += '\\';
+            array += c;
+        }
+        array += '"';
+    }
+    array += '}';
+    return " AND NOT EXISTS (SELECT 1 FROM unnest(" + param(std::move(array)) +
+           "::text[]) AS w(term) WHERE strpos(" + col + ", w.term) = 0)";
 }
 
 } // namespace history

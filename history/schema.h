@@ -5,13 +5,23 @@
 #include "history/store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace history {
 
 enum class Dialect { Sqlite, Postgres };
+
+// The SQL condition that the text in column holds every term: a test per term, or for many
+// terms one test against them all in one value (a JSON array for SQLite, a text[] for
+// PostgreSQL), since SQLite takes at most 1000 terms in one expression and libpq 65535
+// parameters. param takes a value to bind and gives its placeholder.
+std::string allTermsCondition(Dialect dialect, std::string_view column,
+                              const std::vector<std::string>& terms,
+                              const std::function<std::string(std::string)>& param);
 
 // The statements that turn schema version `from` into from + 1.
 std::string migration(int from, Dialect dialect);

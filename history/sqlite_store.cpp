@@ -221,10 +221,12 @@ public:
     std::vector<Recipient> recipients(const Query& q) override {
         // The latest slip of each recipient (SQLite takes the bare columns from the row of
         // max()), its count, and the marks.
-        std::string where;
-        const std::vector<std::string> terms = searchTerms(q.text);
-        for (std::size_t i = 0; i < terms.size(); ++i)
-            where += " AND instr(s.search_text, ?" + std::to_string(i + 3) + ") > 0";
+        std::vector<std::string> values;
+        const std::string where = allTermsCondition(
+            Dialect::Sqlite, "s.search_text", searchTerms(q.text), [&](std::string v) {
+                values.push_back(std::move(v));
+                return "?" + std::to_string(values.size() + 2);
+            });
         std::string sqlText =
             "SELECT s.recipient_key, max(s.printed_at), count(*), s.zip, s.add1, s.add2, s.name, "
             "s.tel, coalesce(m.pinned, 0) AS pin, coalesce(m.hidden, 0) AS hide "
@@ -236,8 +238,8 @@ public:
         sqlText += " ORDER BY pin DESC, max(s.printed_at) DESC LIMIT ?1 OFFSET ?2";
         sql::Statement st(m_db, sqlText);
         st.bind(1, q.limit > 0 ? q.limit : -1).bind(2, q.offset); // -1: no limit
-        for (std::size_t i = 0; i < terms.size(); ++i)
-            st.bind(static_cast<int>(i) + 3, terms[i]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            st.bind(static_cast<int>(i) + 3, values[i]);
         std::vector<Recipient> out;
         while (st.step()) {
             Recipient r;
@@ -345,9 +347,12 @@ private:
             sqlText += " AND printed_at >= ?" + std::to_string(++n);
         if (q.to)
             sqlText += " AND printed_at < ?" + std::to_string(++n);
-        const std::vector<std::string> terms = searchTerms(q.text);
-        for (std::size_t i = 0; i < terms.size(); ++i)
-            sqlText += " AND instr(search_text, ?" + std::to_string(++n) + ") > 0";
+        std::vector<std::string> values;
+        sqlText += allTermsCondition(Dialect::Sqlite, "search_text", searchTerms(q.text),
+                                     [&](std::string v) {
+                                         values.push_back(std::move(v));
+                                         return "?" + std::to_string(n + values.size());
+                                     });
         if (trackingOnly)
             sqlText += " AND tracking <> ''";
         sqlText += std::string(" ") + order;
@@ -359,8 +364,8 @@ private:
             st.bind(++n, *q.from);
         if (q.to)
             st.bind(++n, *q.to);
-        for (const std::string& t : terms)
-            st.bind(++n, t);
+        for (const std::string& v : values)
+            st.bind(++n, v);
         std::vector<SlipRecord> out;
         while (st.step())
             out.push_back(readRecord(st));

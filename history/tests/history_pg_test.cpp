@@ -132,6 +132,33 @@ TEST_F(PgHistory, TwoFoldersAreTwoDesksOfOneHistory) {
     EXPECT_TRUE(deskB->printedOrders("another shop", {"A001"}).empty());
 }
 
+// Thousands of words, each held by one slip's note (a quote and a backslash among them), and
+// more words than a statement takes parameters.
+TEST_F(PgHistory, ASearchOfManyWordsRuns) {
+    auto store = history::openPostgresHistory(server->url(), at("端末A"));
+    SlipRecord a = order("山田太郎", "A001");
+    unsigned x = 1;
+    for (int i = 0; i < 6000; ++i) {
+        x = x * 1103515245u + 12345u;
+        a.note += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    a.note += "q\"u\\o";
+    std::string words = "q\"u\\o";
+    for (std::size_t i = 0; i + 6 <= 6000; i += 2)
+        words += " " + a.note.substr(i, 6);
+    std::vector<SlipRecord> two{a, order("鈴木花子", "A002")};
+    store->record(two);
+
+    history::Query q;
+    q.text = words;
+    ASSERT_EQ(store->list(q).size(), 1u);
+    EXPECT_EQ(store->recipients(q).size(), 1u);
+    for (int i = 0; i < 70000; ++i)
+        q.text += " w" + std::to_string(i);
+    EXPECT_TRUE(store->list(q).empty());
+    EXPECT_TRUE(store->recipients(q).empty());
+}
+
 TEST_F(PgHistory, SchemaIsMigratedFromAnOlderVersionOnBothBackEnds) {
     // Version 1, as a desk of the previous program left it, with one slip.
     const std::string columns = history::kColumns;

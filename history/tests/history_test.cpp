@@ -209,6 +209,33 @@ TEST(HistoryStore, SearchesEveryKindOfText) {
     EXPECT_EQ(store->list(range(1000, 2000)).size(), 1u);
 }
 
+// A search pasted from a long text: thousands of words, each held by one slip's note, among
+// them a quote and a backslash.
+TEST(HistoryStore, ASearchOfThousandsOfWordsRuns) {
+    TempFolder dir;
+    auto store = history::openSqliteHistory(dir.path);
+    SlipRecord a = slipTo("山田 太郎", "123-4567", "東京都千代田区丸の内1-1", "03-1234-5678");
+    unsigned x = 1;
+    for (int i = 0; i < 6000; ++i) {
+        x = x * 1103515245u + 12345u;
+        a.note += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    a.note += "q\"u\\o";
+    std::string words = "q\"u\\o";
+    for (std::size_t i = 0; i + 6 <= 6000; i += 2)
+        words += " " + a.note.substr(i, 6);
+    recordOne(*store, a);
+    recordOne(*store, slipTo("鈴木 花子", "987-6543", "大阪府大阪市北区梅田2", "06-1111-2222"));
+
+    Query q;
+    q.text = words;
+    ASSERT_EQ(store->list(q).size(), 1u);
+    EXPECT_EQ(store->recipients(q).size(), 1u);
+    q.text = words + " 名古屋";
+    EXPECT_TRUE(store->list(q).empty());
+    EXPECT_TRUE(store->recipients(q).empty());
+}
+
 TEST(HistoryStore, AddressBookMergesTheSameRecipient) {
     TempFolder dir;
     auto store = history::openSqliteHistory(dir.path);

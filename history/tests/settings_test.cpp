@@ -110,3 +110,41 @@ TEST_F(SettingsFolder, ADeskNameThatIsNotUtf8IsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A URL that cannot be used is quoted in the message, its password never.
+TEST(ServerUrl, AUrlThatCannotBeReadIsQuotedWithItsPasswordMasked) {
+    struct Case {
+        std::string url;
+        const char* says;
+        std::string quoted;
+    } cases[] = {
+        {"http://mivo:s3cr3t@db/mivo", "の形で書いてください", "http://mivo:****@db/mivo"},
+        {"host=db password=s3cr3t", "の形で書いてください", "host=db password=****"},
+        {"postgresql://mivo:s3cr3t@db/mivo?bogus=1", "を読めません",
+         "postgresql://mivo:****@db/mivo?bogus=1"},
+        {"postgresql://mivo@db/mivo?password=s3cr3t&bogus=1", "を読めません",
+         "postgresql://mivo@db/mivo?password=****&bogus=1"},
+        // An "@" of the password not percent-encoded, and a percent sign libpq quotes back.
+        {"postgresql://mivo:s3@cr3t@db/mivo?bogus=1", "を読めません",
+         "postgresql://mivo:****@db/mivo?bogus=1"},
+        {"postgresql://mivo:s3cr3t%zz@db/mivo", "を読めません", "postgresql://mivo:****@db/mivo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        history::OpenOptions o;
+        o.url = c.url;
+        try {
+            history::openPostgresHistory(c.url, o);
+            ADD_FAILURE() << "opened";
+        } catch (const history::HistoryError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            EXPECT_TRUE(what.ends_with(": " + c.quoted)) << what;
+            EXPECT_EQ(what.find("cr3t"), std::string::npos) << what;
+        }
+    }
+}
+
+} // namespace
