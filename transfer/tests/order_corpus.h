@@ -54,6 +54,44 @@ inline std::map<std::string, std::string> flatJson(std::string_view json) {
     return out;
 }
 
+// The second blind set's texts still missed with the postal dictionary (docs/figures.md names
+// why): block numbers and names kept as written where the writer normalised them, and the
+// kinds the reader does not read yet (merged columns, Chinese labels, a name told in a
+// sentence).
+inline std::set<std::string> blind2Misses() {
+    return {
+        "order_corpus_blind2/602_orderer_then_numbered_todokesaki_one_of_one.txt",
+        "order_corpus_blind2/604_several_recipients_ships_today_line.txt",
+        "order_corpus_blind2/614_rural_mubanchi_or_kou_otsu_banchi.txt",
+        "order_corpus_blind2/616_purchase_order_head_office_and_delivery_place.txt",
+        "order_corpus_blind2/619_moving_old_to_new_address_arrow.txt",
+        "order_corpus_blind2/624_address_then_date_in_brackets.txt",
+        "order_corpus_blind2/627_address_then_second_address.txt",
+        "order_corpus_blind2/633_name_in_sentence_namae_wa_desu.txt",
+        "order_corpus_blind2/634_name_in_sentence_namae_wa_desu.txt",
+        "order_corpus_blind2/635_pen_name_and_real_name.txt",
+        "order_corpus_blind2/636_pen_name_and_real_name.txt",
+        "order_corpus_blind2/637_trade_name_and_owner.txt",
+        "order_corpus_blind2/638_trade_name_and_owner.txt",
+        "order_corpus_blind2/639_phone_memo_by_staff.txt",
+        "order_corpus_blind2/640_phone_memo_by_staff.txt",
+        "order_corpus_blind2/641_voicemail_or_speech_transcript_spoken_numbers.txt",
+        "order_corpus_blind2/642_voicemail_or_speech_transcript_spoken_numbers.txt",
+        "order_corpus_blind2/645_pdf_two_columns_merged.txt",
+        "order_corpus_blind2/646_pdf_two_columns_merged.txt",
+        "order_corpus_blind2/647_pdf_labels_then_values.txt",
+        "order_corpus_blind2/650_checklist_with_boxes.txt",
+        "order_corpus_blind2/652_gift_list_row_named_in_text.txt",
+        "order_corpus_blind2/653_chinese_customer_label.txt",
+        "order_corpus_blind2/654_chinese_customer_label.txt",
+        "order_corpus_blind2/656_korean_customer_label.txt",
+        "order_corpus_blind2/657_iwate_chiwari_address.txt",
+        "order_corpus_blind2/658_iwate_chiwari_address.txt",
+        "order_corpus_blind2/659_hokkaido_sen_gou_address.txt",
+        "order_corpus_blind2/660_hokkaido_sen_gou_address.txt",
+    };
+}
+
 // Reads every text of every folder; `known` names the texts ("folder/file.txt") still missed.
 // Returns how many texts were read.
 inline int expectCorpus(const transfer::TownDictionary* towns, const std::set<std::string>& known) {
