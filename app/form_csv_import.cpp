@@ -1,4 +1,5 @@
 #include "app/form_csv_import.h"
+#include "app/history_desk.h"
 
 #include "app/sjis_text.h"
 #include "app/user_folders.h"
@@ -373,7 +374,9 @@ QString TForm_CsvImport::stateText(int r) const {
     if (m_printed[i])
         return QStringLiteral("印刷済み");
     if (const auto& earlier = m_earlier[i])
-        return QStringLiteral("印刷済み（%1 %2）チェックすると再印刷")
+        return (earlier->interrupted
+                    ? QStringLiteral("印刷中に中断（端末 %1 %2）チェックすると印刷")
+                    : QStringLiteral("印刷済み（%1 %2）チェックすると再印刷"))
             .arg(u8(earlier->desk), u8(history::localDateTime(earlier->printedAt)));
     if (row.recipientFromOrderer)
         return QStringLiteral("確認: お届け先が空欄です。チェックすると注文者あてに印刷します");
@@ -623,8 +626,18 @@ void TForm_CsvImport::Button_PrintClick() {
         for (const std::size_t r : chosen)
             if (!m_earlier[r] && !m_rows[r].orderNumber.empty())
                 numbers.push_back(m_rows[r].orderNumber);
+        std::vector<history::PrintedOrder> claimed;
+        try {
+            claimed = claimOrders(shop(), numbers);
+        } catch (const mivo::UncheckedOrders& e) {
+            // Asked once for the whole job; the slips then wait to be sent.
+            if (!mivo::MessageBox::ask(this, e.question(chosen.size())))
+                return;
+            if (claimUnchecked)
+                claimed = claimUnchecked(shop(), numbers);
+        }
         std::map<std::string, history::PrintedOrder> taken;
-        for (history::PrintedOrder& p : claimOrders(shop(), numbers))
+        for (history::PrintedOrder& p : claimed)
             taken.emplace(p.orderNumber, std::move(p));
         std::vector<std::size_t> kept;
         for (const std::size_t r : chosen) {

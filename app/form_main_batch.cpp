@@ -22,6 +22,10 @@ void TForm_Main::SpeedButton_F5Click() {
     dialog->claimOrders = [this](const std::string& shop, const std::vector<std::string>& numbers) {
         return historyDesk().claim(shop, numbers);
     };
+    dialog->claimUnchecked = [this](const std::string& shop,
+                                    const std::vector<std::string>& numbers) {
+        return historyDesk().claimUnchecked(shop, numbers);
+    };
     dialog->releaseOrders = [this] { historyDesk().release(); };
     dialog->postalDictionary = [this] { return postalDictionary(); };
     dialog->onPrinted = [this, dialog](const QString& file,

@@ -39,16 +39,15 @@ void TForm_Main::recordPrinted(std::vector<history::SlipRecord> records) {
 }
 
 void TForm_Main::startHistorySending() {
-    // Only the settings are read here: a desk without a server loads nothing of it.
     QString problem;
-    if (!mivo::HistoryDesk::isShared(Label_CurrentDir, &problem)) {
+    if (!mivo::HistoryDesk::isShared(Label_CurrentDir, &problem) && !problem.isEmpty()) {
         // Told at start, not at the first print: until they are mended nothing is recorded
         // and no other desk sees what this one prints.
-        if (!problem.isEmpty())
-            mivo::MessageBox::error(this,
-                                    QStringLiteral("履歴の設定を使えません。%1").arg(problem));
+        mivo::MessageBox::error(this, QStringLiteral("履歴の設定を使えません。%1").arg(problem));
         return;
     }
+    // A desk without a server loads nothing of it: it only looks for slips it printed
+    // unchecked, which wait in a file of the user's state folder.
     auto* timer = new QTimer(this);
     timer->setInterval(30000);
     auto shown = std::make_shared<QString>();

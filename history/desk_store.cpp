@@ -81,18 +81,21 @@ public:
         return local().store().printedOrders(shop, numbers);
     }
 
+    // What this desk kept first goes first, so that the server knows every order it printed;
+    // without the server nothing is taken (HistoryUnreachable): the other desks cannot be asked.
     std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
                                             const std::vector<std::string>& numbers) override {
         if (HistoryStore* remote = server()) {
             try {
                 sendWaiting();
-                if (m_remote)
+                if (m_remote && !m_broken)
                     return std::make_unique<SharedClaim>(*this, remote->claimOrders(shop, numbers));
             } catch (const HistoryUnreachable&) {
                 lost();
+                throw;
             }
         }
-        return local().store().claimOrders(shop, numbers);
+        throw HistoryUnreachable("履歴サーバーに接続できません");
     }
 
     std::vector<SlipRecord> list(const Query& q) override {

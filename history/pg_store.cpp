@@ -13,7 +13,9 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 namespace history {
 namespace {
@@ -43,6 +45,7 @@ struct Libpq {
     decltype(&PQcmdTuples) cmdTuples = nullptr;
     decltype(&PQclear) clear = nullptr;
     decltype(&PQtransactionStatus) transactionStatus = nullptr;
+    decltype(&PQsetNoticeProcessor) setNoticeProcessor = nullptr;
     std::string problem; // why it could not be loaded
 };
 
@@ -80,6 +83,7 @@ const Libpq& libpq() {
         find(lib.cmdTuples, "PQcmdTuples");
         find(lib.clear, "PQclear");
         find(lib.transactionStatus, "PQtransactionStatus");
+        find(lib.setNoticeProcessor, "PQsetNoticeProcessor");
         if (!complete)
             lib.problem = "libpq の版が古すぎます";
     });
@@ -155,6 +159,14 @@ public:
             m_conn = nullptr;
             throw HistoryUnreachable("履歴サーバーに接続できません (" + why + ")");
         }
+        // What the server says on its own (a shutdown notice, a warning) is kept for the
+        // program's message, never written to standard error by libpq.
+        m_pq.setNoticeProcessor(
+            m_conn,
+            [](void* self, const char* message) {
+                static_cast<Connection*>(self)->m_notice = trimmed(message);
+            },
+            this);
     }
     ~Connection() { m_pq.finish(m_conn); }
     Connection(const Connection&) = delete;
@@ -181,20 +193,33 @@ public:
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             return result;
         const char* state = r ? m_pq.resultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        const std::string why = trimmed(r ? m_pq.resultErrorMessage(r) : m_pq.errorMessage(m_conn));
-        // Class 08 and a connection that broke: the server is gone; 57P0x: it is shutting down.
-        if (m_pq.status(m_conn) != CONNECTION_OK || !state || std::strncmp(state, "08", 2) == 0 ||
-            std::strncmp(state, "57P", 3) == 0)
+        std::string why = trimmed(r ? m_pq.resultErrorMessage(r) : m_pq.errorMessage(m_conn));
+        const std::string notice = std::exchange(m_notice, std::string());
+        // 57P0x: the server is shutting down or restarting, and said so.
+        if ((state && std::strncmp(state, "57P", 3) == 0) ||
+            notice.find("57P0") != std::string::npos ||
+            notice.find("terminating connection") != std::string::npos)
+            throw HistoryUnreachable("履歴サーバーが停止したため接続が切れました (" +
+                                     (notice.empty() ? why : notice) + ")");
+        // Class 08 and a connection that broke: the server is gone.
+        if (m_pq.status(m_conn) != CONNECTION_OK || !state || std::strncmp(state, "08", 2) == 0)
             throw HistoryUnreachable("履歴サーバーとの接続が切れました (" + why + ")");
         if (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "40P01") == 0 ||
             std::strcmp(state, "40001") == 0)
             throw HistoryBusy("履歴サーバーで他の端末が同じ注文を使用中です (" + why + ")");
-        throw HistoryError("履歴サーバーでの処理に失敗しました (" + why + ")");
+        // 25006: a read-only database or server; class 53: out of disk, memory or connections.
+        HistoryError::Kind kind = HistoryError::Kind::Other;
+        if (std::strcmp(state, "25006") == 0 || std::strcmp(state, "42501") == 0)
+            kind = HistoryError::Kind::ReadOnly;
+        else if (std::strncmp(state, "53", 2) == 0)
+            kind = HistoryError::Kind::Full;
+        throw HistoryError("履歴サーバーでの処理に失敗しました (" + why + ")", kind);
     }
 
 private:
     const Libpq& m_pq;
     PGconn* m_conn = nullptr;
+    std::string m_notice;
 };
 
 // BEGIN … COMMIT, rolled back unless commit() was reached.
@@ -240,22 +265,26 @@ struct PgRow final : RowReader {
 
 class PgHistoryStore;
 
+// Orders taken in a committed transaction of their own, held by a session lock of this
+// connection: every desk sees them taken while the job prints, and sees them interrupted once
+// the process (and so its connection) is gone. No row stays locked meanwhile.
 class PgClaim final : public OrderClaim {
 public:
-    PgClaim(PgHistoryStore& store, Connection& c) : m_store(store), m_tx(c) {}
+    PgClaim(PgHistoryStore& store, std::string holder)
+        : m_store(store), m_holder(std::move(holder)) {}
+    ~PgClaim() override;
     void record(std::vector<SlipRecord>& records) override;
-    Transaction& transaction() { return m_tx; }
 
 private:
     PgHistoryStore& m_store;
-    Transaction m_tx;
+    std::string m_holder;
 };
 
 class PgHistoryStore final : public HistoryStore {
 public:
     PgHistoryStore(const std::string& url, const OpenOptions& options)
         : m_c(url), m_desk(options.desk.empty() ? hostDeskName() : options.desk),
-          m_claimWaitMs(options.claimWaitMs) {
+          m_claimWaitMs(options.claimWaitMs), m_leaseMs(options.claimLeaseMs) {
         prepare();
     }
 
@@ -318,16 +347,16 @@ public:
     }
 
     // The order's claim from parameters $n… (shop, order number, desk, slip uid, time), none
-    // without a shop or order number. The first desk keeps the order; a claim taken before
-    // printing gets its slip.
+    // without a shop or order number. The first printed slip keeps the order; an order taken
+    // and not yet recorded (by this job, or interrupted and printed again) gets this slip.
     static std::string claimSql(int n) {
         const auto p = [&](int k) { return "$" + std::to_string(n + k); };
         return "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) SELECT " +
                p(0) + "::text, " + p(1) + "::text, " + p(2) + "::text, " + p(4) + "::bigint, " +
                p(3) + "::text WHERE " + p(0) + "::text <> '' AND " + p(1) +
                "::text <> '' ON CONFLICT(shop, order_number) DO UPDATE SET slip_uid = "
-               "excluded.slip_uid, printed_at = excluded.printed_at WHERE order_claims.slip_uid = "
-               "'' AND order_claims.desk = excluded.desk";
+               "excluded.slip_uid, printed_at = excluded.printed_at, desk = excluded.desk, "
+               "holder = '', lease_until = 0 WHERE order_claims.slip_uid = ''";
     }
 
     // Inserts the slips and their claims in the open transaction. A slip already there (the
@@ -359,37 +388,102 @@ public:
         records = std::move(filled);
     }
 
+    enum class State { Printed, Interrupted, Printing, Mine };
+    // Each order of these that is taken, and in what state; mine: the holder of this job. A
+    // taking is live while its lease lasts and the session lock of its holder is held.
+    std::vector<std::pair<PrintedOrder, State>> claimStates(const std::string& shop,
+                                                            const std::vector<std::string>& numbers,
+                                                            const std::string& mine) {
+        auto r = m_c.exec(
+            "SELECT c.order_number, c.desk, c.printed_at, CASE WHEN c.slip_uid <> '' THEN 0 "
+            "WHEN c.holder = $3 THEN 3 WHEN c.lease_until > $4::bigint AND c.holder LIKE 'pg %' "
+            "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND "
+            "l.objsubid = 1 AND l.granted AND ((l.classid::bigint << 32) | l.objid::bigint) = "
+            "split_part(c.holder, ' ', 2)::bigint) THEN 2 ELSE 1 END FROM order_claims c "
+            "WHERE c.shop = $1 AND c.order_number = ANY(string_to_array($2, chr(31)))",
+            {shop, joined(numbers), mine, std::to_string(nowMs())});
+        std::vector<std::pair<PrintedOrder, State>> out;
+        for (int i = 0; i < r->rows(); ++i) {
+            const auto state = static_cast<State>(r->integer(i, 3));
+            PrintedOrder p{r->text(i, 0), r->text(i, 1), r->integer(i, 2)};
+            p.interrupted = state == State::Interrupted;
+            out.emplace_back(std::move(p), state);
+        }
+        return out;
+    }
+
     std::vector<PrintedOrder> printedOrders(const std::string& shop,
                                             const std::vector<std::string>& numbers) override {
-        auto r = m_c.exec("SELECT order_number, desk, printed_at FROM order_claims "
-                          "WHERE shop = $1 AND order_number = ANY(string_to_array($2, chr(31)))",
-                          {shop, joined(numbers)});
         std::vector<PrintedOrder> out;
-        for (int i = 0; i < r->rows(); ++i)
-            out.push_back({r->text(i, 0), r->text(i, 1), r->integer(i, 2)});
+        // Orders another desk is printing now are not printed yet.
+        for (auto& [order, state] : claimStates(shop, numbers, ""))
+            if (state != State::Printing)
+                out.push_back(std::move(order));
         return out;
     }
 
     std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
                                             const std::vector<std::string>& numbers) override {
-        auto claim = std::make_unique<PgClaim>(*this, m_c);
-        // In the order of the numbers, as every desk takes them: two desks never wait for
-        // each other in a circle. Another desk printing one of these orders holds its row until
-        // it records; a desk that waits longer reports it (HistoryBusy) rather than hang.
-        m_c.exec("SET LOCAL lock_timeout = " + std::to_string(std::max(m_claimWaitMs, 1)));
-        auto claimed = m_c.exec(
-            "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
-            "SELECT $1, n, $3, $4::bigint, '' FROM (SELECT DISTINCT n COLLATE \"C\" AS n FROM "
-            "unnest(string_to_array($2, chr(31))) n WHERE n <> '' ORDER BY 1) o "
-            "ON CONFLICT(shop, order_number) DO NOTHING RETURNING order_number",
-            {shop, joined(numbers), m_desk, std::to_string(nowMs())});
-        std::set<std::string> mine;
-        for (int i = 0; i < claimed->rows(); ++i)
-            mine.insert(claimed->text(i, 0));
-        for (PrintedOrder& p : printedOrders(shop, numbers))
-            if (!mine.count(p.orderNumber))
-                claim->taken.push_back(std::move(p));
-        return claim;
+        // The session lock's key, positive 63 bits, is the holder's name.
+        const std::string key = std::to_string(std::stoull(makeUid().substr(0, 15), nullptr, 16));
+        const std::string holder = "pg " + key + " " + m_desk;
+        const TimeMs deadline = nowMs() + m_claimWaitMs;
+        for (;;) {
+            std::vector<PrintedOrder> taken;
+            bool printing = false;
+            {
+                Transaction tx(m_c);
+                // In the order of the numbers, as every desk takes them: two desks never wait
+                // for each other in a circle, and only while the other commits its taking.
+                m_c.exec("SET LOCAL lock_timeout = " + std::to_string(std::max(m_claimWaitMs, 1)));
+                const TimeMs now = nowMs();
+                m_c.exec("INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid, "
+                         "holder, lease_until) SELECT $1, n, $3, $4::bigint, '', $5, $6::bigint "
+                         "FROM (SELECT DISTINCT n COLLATE \"C\" AS n FROM "
+                         "unnest(string_to_array($2, chr(31))) n WHERE n <> '' ORDER BY 1) o "
+                         "ON CONFLICT(shop, order_number) DO NOTHING",
+                         {shop, joined(numbers), m_desk, std::to_string(now), holder,
+                          std::to_string(now + m_leaseMs)});
+                for (auto& [order, state] : claimStates(shop, numbers, holder)) {
+                    printing = printing || state == State::Printing;
+                    if (state != State::Mine)
+                        taken.push_back(std::move(order));
+                }
+                if (!printing) {
+                    // Held by this connection until the record or the end of the process.
+                    m_c.exec("SELECT pg_advisory_lock(" + key + ")");
+                    try {
+                        tx.commit();
+                    } catch (const HistoryError&) {
+                        unlock(holder);
+                        throw;
+                    }
+                }
+            }
+            if (!printing) {
+                auto claim = std::make_unique<PgClaim>(*this, holder);
+                claim->taken = std::move(taken);
+                return claim;
+            }
+            // Another desk prints some of them now: nothing is taken until it is done.
+            if (nowMs() >= deadline)
+                throw HistoryBusy("他の端末が同じ注文を印刷中です");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // Gives the holder's session lock back (gone anyway with a connection that broke).
+    void unlock(const std::string& holder) {
+        try {
+            m_c.exec("SELECT pg_advisory_unlock(" + holder.substr(3, holder.find(' ', 3) - 3) +
+                     ")");
+        } catch (const HistoryError&) {
+        }
+    }
+
+    // Orders the holder took and did not print, in the open transaction.
+    void giveBack(const std::string& holder) {
+        m_c.exec("DELETE FROM order_claims WHERE holder = $1 AND slip_uid = ''", {holder});
     }
 
     std::vector<SlipRecord> list(const Query& q) override {
@@ -486,7 +580,8 @@ private:
         }
         if (version > kSchemaVersion)
             throw HistoryError("履歴サーバーのデータベースは新しい版のプログラムのものです (版 " +
-                               std::to_string(version) + ")。このプログラムでは使えません");
+                                   std::to_string(version) + ")。このプログラムでは使えません",
+                               HistoryError::Kind::Newer);
         for (int v = version; v < kSchemaVersion; ++v)
             m_c.exec(migration(v, Dialect::Postgres));
         if (version < kSchemaVersion) {
@@ -541,12 +636,29 @@ private:
     Connection m_c;
     std::string m_desk;
     int m_claimWaitMs;
+    std::int64_t m_leaseMs;
     friend class PgClaim;
 };
 
+PgClaim::~PgClaim() {
+    if (m_holder.empty())
+        return;
+    try {
+        m_store.giveBack(m_holder);
+    } catch (const HistoryError&) {
+        // Left taken: reported as interrupted, never printed again unasked.
+    }
+    m_store.unlock(m_holder);
+}
+
 void PgClaim::record(std::vector<SlipRecord>& records) {
-    m_store.insert(records);
-    m_tx.commit();
+    {
+        Transaction tx(m_store.m_c);
+        m_store.insert(records);
+        m_store.giveBack(m_holder); // taken but not printed after all
+        tx.commit();
+    }
+    m_store.unlock(std::exchange(m_holder, std::string()));
 }
 
 } // namespace

@@ -71,6 +71,11 @@ const char* const kMigrations[] = {
     // upload of tracking numbers names them.
     R"(ALTER TABLE slips ADD COLUMN shop_system TEXT NOT NULL DEFAULT '';
        ALTER TABLE slips ADD COLUMN items TEXT NOT NULL DEFAULT '';)",
+    // An order taken before its job is made: committed at once with the process that took it
+    // (holder) and how long the taking holds (lease_until), completed with its slip after the
+    // job. A taking whose process is gone was interrupted while it printed.
+    R"(ALTER TABLE order_claims ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+       ALTER TABLE order_claims ADD COLUMN lease_until INTEGER NOT NULL DEFAULT 0;)",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -10,8 +10,11 @@ void fail(sqlite3* db, int rc, std::string_view what) {
     if (isDamage(rc))
         throw Damaged("履歴ファイルが壊れています (" + std::string(what) + ": " + reason + ")");
     if (primary == SQLITE_FULL)
-        throw HistoryError("履歴ファイルに書き込めません (ディスクがいっぱいです)");
-    throw HistoryError("履歴ファイルを使えません (" + std::string(what) + ": " + reason + ")");
+        throw HistoryError("履歴ファイルに書き込めません (ディスクがいっぱいです)",
+                           HistoryError::Kind::Full);
+    throw HistoryError("履歴ファイルを使えません (" + std::string(what) + ": " + reason + ")",
+                       primary == SQLITE_READONLY ? HistoryError::Kind::ReadOnly
+                                                  : HistoryError::Kind::Other);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {

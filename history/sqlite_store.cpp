@@ -1,5 +1,6 @@
 // The history in one SQLite file in the program's folder, in WAL mode: a slip is recorded in
 // one transaction, so a process killed at any moment leaves the file as before or after it.
+#include "claim_holder.h"
 #include "local_buffer.h"
 #include "records.h"
 #include "schema.h"
@@ -10,8 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 namespace history {
@@ -73,20 +76,40 @@ public:
 class SqliteBuffer;
 
 class SqliteHistoryStore final : public HistoryStore {
-    // One desk's file has no other desk to race with: the claim is the check, and the record
-    // takes the orders. No lock is held while the job prints.
+    // Orders taken in a committed transaction of their own, so that every process that
+    // opens the file sees them taken while the job prints; no lock is held meanwhile.
     class Claim final : public OrderClaim {
     public:
-        explicit Claim(SqliteHistoryStore& store) : m_store(store) {}
-        void record(std::vector<SlipRecord>& records) override { m_store.record(records); }
+        Claim(SqliteHistoryStore& store, std::string holder)
+            : m_store(store), m_holder(std::move(holder)) {}
+        ~Claim() override {
+            if (m_holder.empty())
+                return;
+            try {
+                sql::Transaction tx(m_store.m_db);
+                m_store.giveBack(m_holder);
+                tx.commit();
+            } catch (const std::exception&) {
+                // Left taken: reported as interrupted, never printed again unasked.
+            }
+        }
+        void record(std::vector<SlipRecord>& records) override {
+            sql::Transaction tx(m_store.m_db);
+            m_store.insert(records);
+            m_store.giveBack(m_holder); // taken but not printed after all
+            tx.commit();
+            m_holder.clear();
+        }
 
     private:
         SqliteHistoryStore& m_store;
+        std::string m_holder;
     };
 
 public:
     SqliteHistoryStore(const std::filesystem::path& file, const OpenOptions& options)
-        : m_desk(options.desk.empty() ? hostDeskName() : options.desk) {
+        : m_desk(options.desk.empty() ? hostDeskName() : options.desk),
+          m_claimWaitMs(options.claimWaitMs), m_leaseMs(options.claimLeaseMs) {
         const int rc = sqlite3_open_v2(
             file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
             nullptr);
@@ -118,18 +141,24 @@ public:
 
     // Inserts the slips and their orders' claims in the open transaction.
     void insert(std::vector<SlipRecord>& records) {
+        // A slip already here (the same uid, sent again after its answer was lost) keeps its
+        // row: each arrives once.
         sql::Statement insert(m_db, std::string("INSERT INTO slips(") + kColumns +
                                         ", recipient_key, search_text) VALUES(NULL" +
-                                        repeat(",?", kInsertCount) + ")");
-        // The first desk keeps the order; a claim taken before printing gets its slip.
+                                        repeat(",?", kInsertCount) +
+                                        ") ON CONFLICT(uid) DO NOTHING");
+        sql::Statement existing(m_db, "SELECT id FROM slips WHERE uid = ?1");
+        // The first printed slip keeps the order; an order taken and not yet recorded (by
+        // this job, or interrupted and printed again) gets this slip.
         sql::Statement claim(
             m_db, "INSERT INTO order_claims(shop, order_number, desk, printed_at, slip_uid) "
                   "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(shop, order_number) DO UPDATE SET "
-                  "slip_uid = excluded.slip_uid, printed_at = excluded.printed_at "
-                  "WHERE order_claims.slip_uid = '' AND order_claims.desk = excluded.desk");
+                  "slip_uid = excluded.slip_uid, printed_at = excluded.printed_at, "
+                  "desk = excluded.desk, holder = '', lease_until = 0 "
+                  "WHERE order_claims.slip_uid = ''");
         std::optional<sql::Statement> outbox;
         if (m_outbox)
-            outbox.emplace(m_db, "INSERT INTO outbox(uid, shop) VALUES(?1, ?2)");
+            outbox.emplace(m_db, "INSERT OR IGNORE INTO outbox(uid, shop) VALUES(?1, ?2)");
         std::vector<SlipRecord> filled = records;
         for (SlipRecord& r : filled) {
             if (r.uid.empty())
@@ -140,7 +169,13 @@ public:
                 r.printedAt = nowMs();
             bindRecord(insert, r);
             insert.step();
-            r.id = sqlite3_last_insert_rowid(m_db);
+            if (sqlite3_changes(m_db) > 0) {
+                r.id = sqlite3_last_insert_rowid(m_db);
+            } else {
+                existing.bind(1, r.uid);
+                r.id = existing.step() ? existing.integer(0) : 0;
+                existing.reset();
+            }
             insert.reset();
             if (m_outbox) {
                 outbox->bind(1, r.uid).bind(2, r.shop);
@@ -159,23 +194,54 @@ public:
 
     std::vector<PrintedOrder> printedOrders(const std::string& shop,
                                             const std::vector<std::string>& numbers) override {
-        sql::Statement st(m_db, "SELECT desk, printed_at FROM order_claims "
-                                "WHERE shop = ?1 AND order_number = ?2");
         std::vector<PrintedOrder> out;
-        for (const std::string& n : std::set<std::string>(numbers.begin(), numbers.end())) {
-            st.bind(1, shop).bind(2, n);
-            if (st.step())
-                out.push_back({n, st.text(0), st.integer(1)});
-            st.reset();
-        }
+        // Orders a live process is printing now are not printed yet.
+        for (const auto& [n, state] : claimStates(shop, numbers, ""))
+            if (state.state != State::Printing)
+                out.push_back(state.order);
         return out;
     }
 
     std::unique_ptr<OrderClaim> claimOrders(const std::string& shop,
                                             const std::vector<std::string>& numbers) override {
-        auto claim = std::make_unique<Claim>(*this);
-        claim->taken = printedOrders(shop, numbers);
-        return claim;
+        const std::string holder = processHolder();
+        const TimeMs deadline = nowMs() + m_claimWaitMs;
+        for (;;) {
+            std::vector<PrintedOrder> taken;
+            bool printing = false;
+            {
+                sql::Transaction tx(m_db);
+                const TimeMs now = nowMs();
+                sql::Statement take(
+                    m_db, "INSERT INTO order_claims(shop, order_number, desk, printed_at, "
+                          "slip_uid, holder, lease_until) VALUES(?1, ?2, ?3, ?4, '', ?5, ?6) "
+                          "ON CONFLICT(shop, order_number) DO NOTHING");
+                for (const std::string& n : std::set<std::string>(numbers.begin(), numbers.end())) {
+                    if (n.empty())
+                        continue;
+                    take.bind(1, shop).bind(2, n).bind(3, m_desk).bind(4, now);
+                    take.bind(5, holder).bind(6, now + m_leaseMs);
+                    take.step();
+                    take.reset();
+                }
+                for (auto& [n, state] : claimStates(shop, numbers, holder)) {
+                    printing = printing || state.state == State::Printing;
+                    if (state.state != State::Mine)
+                        taken.push_back(std::move(state.order));
+                }
+                // Another process prints some of them now: nothing is taken until it is done.
+                if (!printing)
+                    tx.commit();
+            }
+            if (!printing) {
+                auto claim = std::make_unique<Claim>(*this, holder);
+                claim->taken = std::move(taken);
+                return claim;
+            }
+            if (nowMs() >= deadline)
+                throw HistoryBusy("他の端末が同じ注文を印刷中です");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     std::vector<SlipRecord> list(const Query& q) override {
@@ -269,6 +335,48 @@ public:
     }
 
 private:
+    enum class State { Printed, Interrupted, Printing, Mine };
+    struct ClaimState {
+        PrintedOrder order;
+        State state = State::Printed;
+    };
+    // Each order of these that is taken, and in what state; mine: the holder of this job.
+    std::map<std::string, ClaimState> claimStates(const std::string& shop,
+                                                  const std::vector<std::string>& numbers,
+                                                  const std::string& mine) {
+        sql::Statement st(m_db, "SELECT desk, printed_at, slip_uid, holder, lease_until "
+                                "FROM order_claims WHERE shop = ?1 AND order_number = ?2");
+        std::map<std::string, ClaimState> out;
+        const TimeMs now = nowMs();
+        for (const std::string& n : std::set<std::string>(numbers.begin(), numbers.end())) {
+            st.bind(1, shop).bind(2, n);
+            if (st.step()) {
+                ClaimState c;
+                c.order = {n, st.text(0), st.integer(1)};
+                const std::string holder = st.text(3);
+                if (!st.text(2).empty())
+                    c.state = State::Printed;
+                else if (!mine.empty() && holder == mine)
+                    c.state = State::Mine;
+                else if (st.integer(4) <= now || holderGone(holder))
+                    c.state = State::Interrupted;
+                else
+                    c.state = State::Printing;
+                c.order.interrupted = c.state == State::Interrupted;
+                out.emplace(n, std::move(c));
+            }
+            st.reset();
+        }
+        return out;
+    }
+
+    // Orders the holder took and did not print, in the open transaction.
+    void giveBack(const std::string& holder) {
+        sql::Statement st(m_db, "DELETE FROM order_claims WHERE holder = ?1 AND slip_uid = ''");
+        st.bind(1, holder);
+        st.step();
+    }
+
     static std::string repeat(const char* s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i)
@@ -296,7 +404,8 @@ private:
         const int version = empty ? 0 : schemaVersion();
         if (version > kSchemaVersion)
             throw HistoryError("履歴ファイルは新しい版のプログラムのものです (版 " +
-                               std::to_string(version) + ")。このプログラムでは使えません");
+                                   std::to_string(version) + ")。このプログラムでは使えません",
+                               HistoryError::Kind::Newer);
         if (version < kSchemaVersion)
             migrate(version);
     }
@@ -388,6 +497,8 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_desk;
+    int m_claimWaitMs;
+    std::int64_t m_leaseMs;
     bool m_outbox = false; // a shared desk's buffer: every slip recorded waits to be sent
     friend class SqliteBuffer;
 };

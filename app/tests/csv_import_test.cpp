@@ -1,6 +1,7 @@
 // "CSV取込": the list of a day's orders, the column correction and its memory, and the print
 // of the checked rows as one job that a cancel stops before anything is submitted.
 #include "app/form_csv_import.h"
+#include "history/waiting.h"
 #include "platform/codepage.h"
 #include "postal/postal.h"
 #include "test_support/pdf_words.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -371,6 +374,62 @@ private slots:
         QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
         QVERIFY(pageSays(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf).value(0),
                          QStringLiteral("○")));
+    }
+
+    void aWindowAndAToolOnOneExportPrintEachOrderOnce() {
+        ImportWindow s;
+        TForm_CsvImport* d = s.openWithF5(kFixture);
+        QVERIFY(d);
+        // mivo_batch starts on the same export and folder while the window prints.
+        QProcess tool;
+        const QString toolPdf = s.dir.filePath(QStringLiteral("tool.pdf"));
+        d->onPage = [&](int pagesDone) {
+            if (pagesDone != 1)
+                return;
+            tool.start(QStringLiteral(MIVO_BATCH),
+                       {kFixture, QStringLiteral("--type"), QStringLiteral("0"),
+                        QStringLiteral("--dpi"), QStringLiteral("72"), QStringLiteral("--out"),
+                        toolPdf, QStringLiteral("--folder"), s.dir.path()});
+            tool.waitForStarted();
+            QTest::qWait(1500); // it reaches the orders while the window still holds them
+        };
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QVERIFY(tool.waitForFinished(60000));
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
+        QCOMPARE(int(mivo::test::pdfPagesOf(ImportWindow::fake()->submitted[0].pdf).size()), 2);
+        // Both orders were the window's: the tool printed neither.
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("注文番号 A001 は")), qPrintable(said));
+        QVERIFY(!QFile::exists(toolPdf));
+    }
+
+    void aHistoryThatCannotCheckTheOrdersIsAskedAboutOnceAndTheSlipsWait() {
+        ImportWindow s;
+        qputenv("XDG_STATE_HOME", s.dir.filePath(QStringLiteral("state")).toLocal8Bit());
+        // A folder in place of the history file: the history cannot be used.
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("mivo_history.sqlite")));
+        TForm_CsvImport* d = s.openWithF5(kFixture);
+        QVERIFY(d);
+        mivo::MessageBox::clearScript();
+        mivo::MessageBox::queueAnswer(true);
+        mivo::MessageBox::queueAnswer(false);
+        d->Button_PrintClick();
+        QCOMPARE(s.questions().size(), 2);
+        QCOMPARE(s.questions()[1],
+                 QStringLiteral("履歴を使えないため、印刷済みか確かめられません。\n確かめずに 2 "
+                                "件を印刷しますか?\n（印刷した送り状は送信待ちとして保存し、履歴"
+                                "が使えるようになったら送ります）"));
+        QVERIFY(ImportWindow::fake()->submitted.empty());
+
+        mivo::MessageBox::queueAnswer(true);
+        mivo::MessageBox::queueAnswer(true);
+        d->Button_PrintClick();
+        QCOMPARE(int(ImportWindow::fake()->submitted.size()), 1);
+        QCOMPARE(history::WaitingFile::open(s.dir.path().toStdString(), {})->count(), 2);
+        qunsetenv("XDG_STATE_HOME");
     }
 };
 

@@ -8,6 +8,7 @@
 #include "history/store.h"
 #include "history/tracking.h"
 #include "history/upload_layouts.h"
+#include "history/waiting.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "postal/postal.h"
@@ -34,7 +35,7 @@ constexpr const char* kUsage =
     "usage: mivo_batch FILE.csv --type N --out OUT.pdf|- [--dpi D] [--date YYYY/MM/DD]\n"
     "                  [--sender my0.txt] [--orderer-as-sender] [--top DOTS] [--left DOTS]\n"
     "                  [--blank-recipient-to-orderer] [--show-mapping] [--folder DIR]\n"
-    "                  [--history-url URL] [--again ORDER]...\n"
+    "                  [--history-url URL] [--again ORDER]... [--unchecked]\n"
     "                  [--slot-as 'VALUE=SLOT|なし']... [--day-as 'VALUE=MM/DD|なし']...\n"
     "       mivo_batch FILE.csv --show-mapping\n"
     "       mivo_batch FILE.csv --list [--type N] [--date YYYY/MM/DD] [--orderer-as-sender]\n"
@@ -43,7 +44,10 @@ constexpr const char* kUsage =
     "              or the server its mivo_history.ini names); orders printed before, at any\n"
     "              desk, are left out\n"
     "  --history-url postgresql://USER@HOST:PORT/DB  record in that shared history instead\n"
-    "  --again ORDER  print this order number although it was printed before (repeatable)\n"
+    "  --again ORDER  print this order number although it was printed before, or its printing\n"
+    "              was interrupted (repeatable)\n"
+    "  --unchecked  print orders although the history cannot check them now; their slips wait\n"
+    "              in the desk's waiting file until the history takes them (mivo_history sync)\n"
     "  --show-mapping  list what each column was assigned to on standard output\n"
     "  --list      no PDF: each slip the file gives as one JSON line on standard output\n"
     "  --slot-as VALUE=SLOT  every parcel whose time slot cell says VALUE, which the slip\n"
@@ -56,7 +60,8 @@ constexpr const char* kUsage =
     "  --out -     the PDF on standard output, the summary on standard error\n"
     "Exit status: 0 every row printed, 2 some rows refused or printed before (listed on\n"
     "standard error; the PDF holds the others), 1 nothing written, 3 the PDF was written but\n"
-    "the history not.\n";
+    "the history not (the slips wait in the desk's waiting file), 4 nothing written: the\n"
+    "history cannot check the orders now (--unchecked prints them).\n";
 
 struct Options {
     std::string input, output;
@@ -70,6 +75,7 @@ struct Options {
     bool ordererAsSender = false;
     bool blankToOrderer = false;
     bool showMapping = false;
+    bool unchecked = false; // print although the history cannot check the orders
     bool list = false;
     int top = 0, left = 0;
     // A delivery day or time slot the slip type cannot take, settled for every parcel of that
@@ -127,6 +133,8 @@ Options parseArguments(int argc, char** argv) {
             o.url = value();
         } else if (a == "--again") {
             o.again.insert(value());
+        } else if (a == "--unchecked") {
+            o.unchecked = true;
         } else if (a == "--orderer-as-sender") {
             o.ordererAsSender = true;
         } else if (a == "--blank-recipient-to-orderer") {
@@ -360,11 +368,21 @@ std::vector<history::SlipRecord> historyRecords(const Options& o, const Parcels&
 
 // The history the slips are recorded in, and the orders taken before the PDF is made, so that
 // two desks printing the same export at once print each order once. Rows of orders printed
-// before (at any desk) are left out of printable unless asked for again; true when some were.
+// before (at any desk), or whose printing was interrupted, are left out of printable unless
+// asked for again; true when some were.
 struct HistoryJob {
+    std::filesystem::path folder;
+    history::OpenOptions open;
     std::unique_ptr<history::HistoryStore> store;
+    std::unique_ptr<history::WaitingFile> waiting; // the history could not check the orders
     std::unique_ptr<history::OrderClaim> claim;
-    std::string problem; // why the history cannot be used: the PDF is made all the same
+    std::string problem; // why the history cannot be used
+};
+
+// Orders with a number that the history cannot check are not printed unasked.
+class Unchecked : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 bool claimOrders(const Options& o, const Parcels& parcels, std::vector<std::size_t>& printable,
@@ -379,26 +397,49 @@ bool claimOrders(const Options& o, const Parcels& parcels, std::vector<std::size
             std::find(numbers.begin(), numbers.end(), ofRow.back()) == numbers.end())
             numbers.push_back(ofRow.back());
     }
+    const std::string shop = history::shopOfHeadings(table.header);
+    job.folder = o.folder.empty() ? "." : o.folder;
+    job.open.busyWaitMs = 2000;
+    job.open.url = o.url;
+    job.open.serverRetryMs = 0; // a run asks the server at each step, never waits for it
+    bool shared = !o.url.empty();
     try {
-        history::OpenOptions open;
-        open.busyWaitMs = 2000;
-        open.url = o.url;
+        shared = history::isSharedDesk(job.folder, job.open);
+        // What this desk kept unchecked goes first, so that the history knows it.
+        if (!shared)
+            history::sendWaitingSlips(job.folder, job.open);
         history::OpenReport report;
-        job.store = history::openHistory(o.folder.empty() ? "." : o.folder, open, &report);
+        job.store = history::openHistory(job.folder, job.open, &report);
         if (!report.setAside.empty())
             std::fprintf(stderr, "mivo_batch: 履歴ファイルを %s に退避しました (%s)\n",
                          report.setAside.c_str(), report.problem.c_str());
-    } catch (const std::exception& e) {
-        job.problem = e.what();
-        return false;
-    }
-    try {
-        job.claim = job.store->claimOrders(history::shopOfHeadings(table.header), numbers);
+        job.claim = job.store->claimOrders(shop, numbers);
     } catch (const history::HistoryBusy&) {
         throw; // another desk is printing these orders: printing now could print them twice
     } catch (const std::exception& e) {
+        job.claim.reset();
+        job.store.reset();
+        const std::string why = history::uncheckedText(e, shared);
+        if (!numbers.empty() && !o.unchecked)
+            throw Unchecked(why + "。何も印刷していません。確かめずに印刷するには --unchecked "
+                                  "を付けてください (" +
+                            e.what() + ")");
         job.problem = e.what();
-        return false;
+        if (!numbers.empty())
+            std::fprintf(stderr, "mivo_batch: %s。確かめずに印刷します (%s)\n", why.c_str(),
+                         e.what());
+        try {
+            // This desk's own unchecked prints are known here: they are not printed twice.
+            job.waiting = history::WaitingFile::open(job.folder, job.open);
+            job.claim = job.waiting->claimOrders(shop, numbers);
+        } catch (const std::exception& kept) {
+            if (!numbers.empty())
+                throw std::runtime_error(std::string("送信待ちのファイルも使えないため、何も印刷"
+                                                     "していません: ") +
+                                         kept.what());
+            job.problem += std::string("; ") + kept.what();
+            return false;
+        }
     }
     std::map<std::string, const history::PrintedOrder*> taken;
     for (const history::PrintedOrder& p : job.claim->taken)
@@ -410,16 +451,73 @@ bool claimOrders(const Options& o, const Parcels& parcels, std::vector<std::size
             kept.push_back(printable[k]);
             continue;
         }
-        std::fprintf(
-            stderr,
-            "%s: 注文番号 %s は %s で %s に印刷済みです (もう一度印刷するには --again %s)\n",
-            batch::describeLines(batch::linesOf(table, parcels.shipments[printable[k]])).c_str(),
-            ofRow[k].c_str(), found->second->desk.c_str(),
-            history::localDateTime(found->second->printedAt).c_str(), ofRow[k].c_str());
+        const history::PrintedOrder& p = *found->second;
+        const std::string where =
+            batch::describeLines(batch::linesOf(table, parcels.shipments[printable[k]]));
+        if (p.interrupted)
+            std::fprintf(stderr,
+                         "%s: 注文番号 %s は「印刷中に中断」です (端末 %s、%s)。送り状が出ているか"
+                         "確かめ、もう一度印刷するには --again %s\n",
+                         where.c_str(), ofRow[k].c_str(), p.desk.c_str(),
+                         history::localDateTime(p.printedAt).c_str(), ofRow[k].c_str());
+        else
+            std::fprintf(
+                stderr,
+                "%s: 注文番号 %s は %s で %s に印刷済みです (もう一度印刷するには --again %s)\n",
+                where.c_str(), ofRow[k].c_str(), p.desk.c_str(),
+                history::localDateTime(p.printedAt).c_str(), ofRow[k].c_str());
     }
     const bool left = kept.size() != printable.size();
     printable = std::move(kept);
     return left;
+}
+
+// Records the slips written, or keeps them in the desk's waiting file when the history does not
+// take them: a slip printed is never lost. Returns the exit status.
+int recordJob(const Options& o, const Parcels& parcels, const std::vector<std::size_t>& printable,
+              HistoryJob& job, int status) {
+    std::vector<history::SlipRecord> records = historyRecords(o, parcels, printable);
+    try {
+        if (!job.claim)
+            throw std::runtime_error(job.problem);
+        job.claim->record(records);
+        job.claim.reset();
+        if (job.waiting) {
+            std::fprintf(stderr,
+                         "mivo_batch: %zu 件を送信待ちとして %s に保存しました。履歴が使えるように"
+                         "なったら mivo_history sync で送ります\n",
+                         records.size(), job.waiting->file().c_str());
+            return status;
+        }
+        if (job.store->waitingToSend() > 0) {
+            try {
+                job.store->sendWaiting(); // the server may be back already
+            } catch (const std::exception&) {
+                // They stay kept: counted below.
+            }
+            if (const std::int64_t still = job.store->waitingToSend(); still > 0)
+                std::fprintf(stderr,
+                             "mivo_batch: 履歴サーバーに接続できません。%lld 件を送信待ちとして"
+                             "保存しました。履歴が使えるようになったら mivo_history sync で送ります"
+                             "\n",
+                             static_cast<long long>(still));
+        }
+        return status;
+    } catch (const std::exception& e) {
+        std::string kept;
+        try {
+            if (!job.waiting)
+                job.waiting = history::WaitingFile::open(job.folder, job.open);
+            job.waiting->keep(records);
+            kept = "。" + std::to_string(records.size()) + " 件を送信待ちとして " +
+                   job.waiting->file().string() + " に保存しました";
+        } catch (const std::exception& also) {
+            kept = std::string("。送信待ちとしても保存できませんでした: ") + also.what();
+        }
+        std::fprintf(stderr, "mivo_batch: PDF は書きましたが履歴に記録できませんでした: %s%s\n",
+                     e.what(), kept.c_str());
+        return 3;
+    }
 }
 
 } // namespace
@@ -519,7 +617,13 @@ int main(int argc, char** argv) {
                          value.c_str());
         HistoryJob job;
         const bool recording = !options.folder.empty() || !options.url.empty();
-        const bool printedBefore = recording && claimOrders(options, parcels, printable, job);
+        bool printedBefore = false;
+        try {
+            printedBefore = recording && claimOrders(options, parcels, printable, job);
+        } catch (const Unchecked& e) {
+            std::fprintf(stderr, "mivo_batch: %s\n", e.what());
+            return 4;
+        }
         if (printable.empty())
             throw std::runtime_error("no row can be printed; nothing written");
 
@@ -539,31 +643,18 @@ int main(int argc, char** argv) {
                                     (out ? options.output : "標準出力") + " に出力しました\n";
         if (out) {
             out->write(pdfBytes);
-            // Said before the file is committed: output that cannot be reported is not written.
-            mivo::writeStandardOutput(summary);
             out->commit();
         } else {
             mivo::writeStandardOutput(pdfBytes);
+        }
+        int status = printable.size() == slips && !printedBefore ? 0 : 2;
+        if (recording)
+            status = recordJob(options, parcels, printable, job, status);
+        // Said once the file is there and its slips recorded or kept.
+        if (out)
+            mivo::writeStandardOutput(summary);
+        else
             std::fputs(summary.c_str(), stderr);
-        }
-        const int status = printable.size() == slips && !printedBefore ? 0 : 2;
-        if (!recording)
-            return status;
-        try {
-            if (!job.claim)
-                throw std::runtime_error(job.problem);
-            std::vector<history::SlipRecord> records = historyRecords(options, parcels, printable);
-            job.claim->record(records);
-            if (const std::int64_t waiting = job.store->waitingToSend(); waiting > 0)
-                std::fprintf(stderr,
-                             "mivo_batch: 履歴サーバーに接続できません。%lld 件を送信待ちとして"
-                             "保存しました\n",
-                             static_cast<long long>(waiting));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "mivo_batch: PDF は書きましたが履歴に記録できませんでした: %s\n",
-                         e.what());
-            return 3;
-        }
         return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mivo_batch: %s\n", e.what());

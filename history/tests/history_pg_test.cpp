@@ -2,6 +2,7 @@
 // two desks, the schema made and migrated, the already-printed mark across desks and two desks
 // claiming the same orders at once.
 #include "history/store.h"
+#include "history/waiting.h"
 #include "private_pg_server.h"
 #include "schema.h"
 
@@ -15,6 +16,9 @@
 #include <fstream>
 #include <map>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using history::SlipRecord;
@@ -287,7 +291,16 @@ TEST_F(PgHistory, PrintingGoesOnWhileTheServerIsAwayAndEveryRecordArrivesOnce) {
     const auto job = [&](history::HistoryStore& store, int n) {
         std::vector<SlipRecord> slips{order("山田太郎", "J" + std::to_string(n)),
                                       order("鈴木花子", "K" + std::to_string(n))};
-        auto claim = store.claimOrders("s1", {slips[0].orderNumber, slips[1].orderNumber});
+        const std::vector<std::string> numbers{slips[0].orderNumber, slips[1].orderNumber};
+        std::unique_ptr<history::OrderClaim> claim;
+        std::unique_ptr<history::WaitingFile> waiting;
+        try {
+            claim = store.claimOrders("s1", numbers);
+        } catch (const history::HistoryUnreachable&) {
+            // The other desks cannot be asked: printed as the user chose, unchecked.
+            waiting = history::WaitingFile::open(folder.path, o);
+            claim = waiting->claimOrders("s1", numbers);
+        }
         EXPECT_TRUE(claim->taken.empty());
         claim->record(slips); // never throws for a server that is away
         for (const SlipRecord& r : slips)
@@ -347,4 +360,31 @@ TEST_F(PgHistory, ADeskWaitsBrieflyForOrdersAnotherDeskIsPrinting) {
     ASSERT_EQ(later->taken.size(), 1u);
     EXPECT_EQ(later->taken[0].orderNumber, "A002");
     EXPECT_EQ(later->taken[0].desk, "端末A");
+}
+
+TEST_F(PgHistory, OrdersOfADeskThatWasKilledWhilePrintingAreInterruptedForEveryDesk) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed after taking the orders: its connection, and so its hold, ends with it.
+        auto store = history::openPostgresHistory(server->url(), at("机A"));
+        auto claim = store->claimOrders("s1", {"K1", "K2"});
+        _exit(claim->taken.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    history::OpenOptions quick = at("机B");
+    quick.claimWaitMs = 5000; // the server notices the closed connection at once
+    auto deskB = history::openPostgresHistory(server->url(), quick);
+    auto next = deskB->claimOrders("s1", {"K1", "K3"});
+    ASSERT_EQ(next->taken.size(), 1u);
+    EXPECT_EQ(next->taken[0].orderNumber, "K1");
+    EXPECT_EQ(next->taken[0].desk, "机A");
+    EXPECT_TRUE(next->taken[0].interrupted);
+    std::vector<SlipRecord> again{order("山田太郎", "K1")};
+    next->record(again); // printed again when asked: complete
+    const auto after = deskB->printedOrders("s1", {"K1", "K2", "K3"});
+    ASSERT_EQ(after.size(), 2u);
+    for (const auto& p : after)
+        EXPECT_EQ(p.interrupted, p.orderNumber == "K2") << p.orderNumber;
 }

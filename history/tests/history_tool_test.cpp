@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +26,47 @@ struct Outcome {
     int status = -1;
     std::string out;
 };
+
+// The command's standard output and error together.
+Outcome runSaying(const std::string& command) {
+    Outcome r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.out.append(buf, n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+// The slips a summary line "N / M 行を … に出力しました" says were written.
+int written(const std::string& said) {
+    const std::size_t at = said.find(" / ");
+    if (at == std::string::npos || said.find("に出力しました") == std::string::npos)
+        return 0;
+    std::size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(said[start - 1])))
+        --start;
+    return std::atoi(said.c_str() + start);
+}
+
+// An SQL text on a folder's history file; the first column of the first row.
+std::string sqlite(const fs::path& folder, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open((folder / history::kHistoryFileName).c_str(), &db);
+    sqlite3_busy_timeout(db, 2000);
+    std::string out;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* to, int, char** values, char**) {
+            if (values[0] && static_cast<std::string*>(to)->empty())
+                *static_cast<std::string*>(to) = values[0];
+            return 0;
+        },
+        &out, nullptr);
+    sqlite3_close(db);
+    return out;
+}
 
 Outcome run(const std::string& command) {
     Outcome r;
@@ -53,8 +97,13 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "mivo-history-tool-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         history = std::string(MIVO_HISTORY) + " --folder " + quoted(dir) + " ";
+        // The waiting files of desks with their own file go here, not into the user's.
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("XDG_STATE_HOME");
+        fs::remove_all(dir);
+    }
     fs::path dir;
     std::string history;
 };
@@ -267,4 +316,150 @@ TEST_F(SharedDesks, TwoDesksImportingTheSameFileAtOncePrintEachOrderOnce) {
         for (const auto& [number, count] : times)
             ASSERT_EQ(count, 1) << number << " round " << round;
     }
+}
+
+namespace {
+
+std::string batchOn(const fs::path& folder, const fs::path& csv, const fs::path& out,
+                    const std::string& extra = "") {
+    return std::string(MIVO_BATCH) + " " + quoted(csv) + " --type 0 --dpi 72 --out " + quoted(out) +
+           " --folder " + quoted(folder) + " " + extra;
+}
+
+} // namespace
+
+TEST_F(HistoryTools, TwoRunsOnOneFolderPrintEachOrderOnce) {
+    const fs::path csv = ordersFile(dir, 60);
+    for (int round = 0; round < 4; ++round) {
+        fs::remove(dir / history::kHistoryFileName);
+        Outcome a, b;
+        std::thread other([&] { a = runSaying(batchOn(dir, csv, dir / "a.pdf")); });
+        b = runSaying(batchOn(dir, csv, dir / "b.pdf"));
+        other.join();
+        // Every order in exactly one of the two PDFs, and recorded once.
+        EXPECT_EQ(written(a.out) + written(b.out), 60) << a.out << b.out;
+        EXPECT_EQ(sqlite(dir, "SELECT count(*) FROM slips"), "60") << "round " << round;
+        EXPECT_EQ(sqlite(dir, "SELECT count(DISTINCT order_number) FROM slips"), "60");
+    }
+}
+
+TEST_F(HistoryTools, AKilledRunIsReportedInterruptedAndPrintedAgainOnlyWhenAsked) {
+    const fs::path csv = ordersFile(dir, 60);
+    // The PDF goes to a pipe nobody reads: the run stops once the orders are taken.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        close(pipeEnds[0]);
+        execl("/bin/sh", "sh", "-c", (batchOn(dir, csv, "-") + " 2>/dev/null").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    for (int i = 0; i < 300 && sqlite(dir, "SELECT count(*) FROM order_claims") != "60"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeEnds[0]);
+    ASSERT_EQ(sqlite(dir, "SELECT count(*) FROM order_claims WHERE slip_uid = ''"), "60");
+
+    const Outcome next = runSaying(batchOn(dir, csv, dir / "next.pdf"));
+    EXPECT_EQ(next.status, 1) << next.out; // nothing printed again unasked
+    EXPECT_NE(next.out.find("2行目: 注文番号 R1000 は「印刷中に中断」です (端末 "),
+              std::string::npos)
+        << next.out;
+    EXPECT_FALSE(fs::exists(dir / "next.pdf"));
+    const Outcome again = runSaying(batchOn(dir, csv, dir / "again.pdf", "--again R1000"));
+    EXPECT_EQ(again.status, 2) << again.out;
+    EXPECT_EQ(written(again.out), 1) << again.out;
+    EXPECT_EQ(sqlite(dir, "SELECT count(*) FROM order_claims WHERE slip_uid = ''"), "59");
+}
+
+TEST_F(HistoryTools, ANewerHistoryFilePrintsNothingUnaskedAndItsSlipsAreSentOnce) {
+    const fs::path csv = ordersFile(dir, 5);
+    history::openSqliteHistory(dir);
+    sqlite(dir, "UPDATE meta SET value = '99' WHERE key = 'schema_version'");
+    const Outcome refused = runSaying(batchOn(dir, csv, dir / "o.pdf"));
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_NE(refused.out.find("履歴が新しい版のプログラムのものであるため、印刷済みか確かめられ"
+                               "ません。何も印刷していません"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("--unchecked"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "o.pdf"));
+
+    const Outcome unchecked = runSaying(batchOn(dir, csv, dir / "o.pdf", "--unchecked"));
+    EXPECT_EQ(unchecked.status, 0) << unchecked.out;
+    EXPECT_EQ(written(unchecked.out), 5);
+    EXPECT_NE(unchecked.out.find("5 件を送信待ちとして"), std::string::npos) << unchecked.out;
+    // The desk knows what it printed unchecked: not printed twice meanwhile.
+    EXPECT_EQ(run(batchOn(dir, csv, dir / "p.pdf", "--unchecked")).status, 1);
+
+    EXPECT_EQ(run(history + "sync").status, 3); // the file still refuses them
+    sqlite(dir, "UPDATE meta SET value = '" + std::to_string(history::kSchemaVersion) +
+                    "' WHERE key = 'schema_version'");
+    EXPECT_EQ(run(history + "sync").status, 0);
+    EXPECT_EQ(run(history + "sync").status, 0);
+    EXPECT_EQ(sqlite(dir, "SELECT count(*) FROM slips"), "5");  // each once
+    EXPECT_EQ(run(batchOn(dir, csv, dir / "q.pdf")).status, 1); // printed before
+}
+
+TEST_F(SharedDesks, AReadOnlyServerPrintsNothingUnaskedAndTheSlipsAreSentOnce) {
+    ASSERT_TRUE(server.psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    const fs::path csv = ordersFile(dir, 20);
+    history::openPostgresHistory(server.url()); // the schema made
+    ASSERT_TRUE(server.psql("ALTER DATABASE mivo SET default_transaction_read_only = on"));
+    const Outcome refused = runSaying(batch("deskA", csv));
+    EXPECT_EQ(refused.status, 4) << refused.out;
+    EXPECT_NE(refused.out.find("履歴サーバーが書き込みを受け付けないため、他の端末で印刷済みか確"
+                               "かめられません"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(dir / "deskA" / "o.pdf"));
+    const Outcome unchecked = runSaying(batch("deskA", csv, "--unchecked"));
+    EXPECT_EQ(unchecked.status, 0) << unchecked.out;
+    EXPECT_EQ(written(unchecked.out), 20);
+
+    EXPECT_EQ(
+        run(std::string(MIVO_HISTORY) + " --folder " + quoted(dir / "deskA") + " sync").status, 3);
+    ASSERT_TRUE(server.psql(
+        "BEGIN READ WRITE; ALTER DATABASE mivo RESET default_transaction_read_only; COMMIT;"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            run(std::string(MIVO_HISTORY) + " --folder " + quoted(dir / "deskA") + " sync").status,
+            0);
+    auto store = history::openPostgresHistory(server.url());
+    EXPECT_EQ(store->count(), 20); // each once
+    store.reset();
+    EXPECT_EQ(run(batch("deskB", csv)).status, 1); // all printed at deskA
+}
+
+TEST_F(SharedDesks, AfterAnOutageAtOneDeskTheOtherPrintsNothingItPrinted) {
+    ASSERT_TRUE(server.psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    const fs::path csv = ordersFile(dir, 20);
+    history::openPostgresHistory(server.url()); // the schema made
+    server.stop();
+    const Outcome refused = runSaying(batch("deskA", csv));
+    EXPECT_EQ(refused.status, 4) << refused.out;
+    EXPECT_NE(refused.out.find("履歴サーバーに接続できないため、他の端末で印刷済みか確かめられま"
+                               "せん"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("FATAL"), std::string::npos) << refused.out;
+    const Outcome unchecked = runSaying(batch("deskA", csv, "--unchecked"));
+    EXPECT_EQ(unchecked.status, 0) << unchecked.out;
+    EXPECT_EQ(run(batch("deskA", csv, "--unchecked")).status, 1); // not twice at deskA
+    EXPECT_EQ(run(batch("deskB", csv)).status, 4);                // nor unasked at deskB
+
+    ASSERT_TRUE(server.start()) << server.error();
+    // The server is back: deskA sends first (its timer, or its next use of the history).
+    EXPECT_EQ(
+        run(std::string(MIVO_HISTORY) + " --folder " + quoted(dir / "deskA") + " sync").status, 0);
+    const Outcome b = runSaying(batch("deskB", csv));
+    EXPECT_EQ(b.status, 1) << b.out;
+    EXPECT_FALSE(fs::exists(dir / "deskB" / "o.pdf"));
+    auto store = history::openPostgresHistory(server.url());
+    EXPECT_EQ(store->count(), 20);
 }

@@ -2,6 +2,7 @@
 #include "history/store.h"
 #include "history/tracking.h"
 #include "history/upload_layouts.h"
+#include "history/waiting.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/json_text.h"
@@ -22,13 +23,17 @@ constexpr const char* kUsage =
     "       mivo_history [--folder DIR] set-tracking ID NUMBER\n"
     "       mivo_history [--folder DIR] export --tracking OUT [--from DATE] [--to DATE]\n"
     "                                         [--format NAME] [--encoding sjis|utf8]\n"
+    "       mivo_history [--folder DIR] sync\n"
     "  --history-url postgresql://USER@HOST:PORT/DB  the shared history on that server instead\n"
     "              of the one the folder's mivo_history.ini names (or its own file)\n"
     "  DATE is YYYY-MM-DD or YYYY/MM/DD, local time; --to includes that day.\n"
     "  --format generic (default: the generic CSV, in --encoding), amazon (Amazon's shipment\n"
     "              confirmation file), or auto: the layout of the shop system the slips came from\n"
     "  NUMBER: 11 or 12 digits (hyphens allowed) whose last is the others mod 7; '' clears it.\n"
-    "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong call.\n";
+    "  sync: sends the slips waiting in the desk's waiting file (printed while the history\n"
+    "  could not take them) to its history, each once.\n"
+    "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong call, 3 sync: some\n"
+    "slips still wait.\n";
 
 class Usage : public std::runtime_error {
 public:
@@ -260,6 +265,21 @@ int run(const Options& o) {
         if (file.skipped > 0)
             std::fprintf(stderr, "注文番号のない %d 件はこの書式に書けないため除きました\n",
                          file.skipped);
+    } else if (command == "sync") {
+        operands(0);
+        open.serverRetryMs = 0;
+        std::int64_t still = 0;
+        try {
+            still = history::sendWaitingSlips(o.folder, open);
+        } catch (const history::HistoryError& e) {
+            std::fprintf(stderr, "mivo_history: 送信待ちの送り状を送れません: %s\n", e.what());
+            return 3;
+        }
+        if (still > 0) {
+            std::fprintf(stderr, "mivo_history: 履歴サーバーに接続できません。送信待ち %lld 件\n",
+                         static_cast<long long>(still));
+            return 3;
+        }
     } else {
         throw Usage("unknown command " + command);
     }

@@ -87,7 +87,10 @@ public:
     OrderLookup printedBefore;
     // The postal dictionary, asked when a row's postal code lost its leading zeros.
     batch::PostalSource postalDictionary;
+    // claimOrders throws mivo::UncheckedOrders when the history cannot check the orders: the
+    // user is asked once, and claimUnchecked takes them in the desk's waiting file instead.
     OrderLookup claimOrders;
+    OrderLookup claimUnchecked;
     std::function<void()> releaseOrders;
 
     // Tests: called after each page of a print (pages done), and the file chooser.

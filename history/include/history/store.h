@@ -78,17 +78,27 @@ struct Query {
     bool withHidden = false; // address book: list hidden entries too
 };
 
-// An order of a shop that a desk printed.
+// An order of a shop that a desk printed, or took for a job that never recorded it.
 struct PrintedOrder {
     std::string orderNumber;
     std::string desk;
-    TimeMs printedAt = 0;
+    TimeMs printedAt = 0; // or when it was taken
+    // Taken by a process that is gone (or whose lease ran out) before its slip was recorded:
+    // "印刷中に中断". Its slip may or may not have been printed.
+    bool interrupted = false;
 };
 
 // A failure of the store, in Japanese, ready for the status bar or standard error.
 class HistoryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // What kind of failure, for saying why orders cannot be checked.
+    enum class Kind { Other, Unreachable, ReadOnly, Full, Newer };
+    explicit HistoryError(const std::string& what, Kind kind = Kind::Other)
+        : std::runtime_error(what), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 // Another process holds the database longer than the short wait.
 class HistoryBusy : public HistoryError {
@@ -99,7 +109,7 @@ public:
 // The shared server cannot be reached now (the desk goes on with its own file).
 class HistoryUnreachable : public HistoryError {
 public:
-    using HistoryError::HistoryError;
+    explicit HistoryUnreachable(const std::string& what) : HistoryError(what, Kind::Unreachable) {}
 };
 
 // A shop's orders held for this desk from before their printing until their record: another
@@ -108,7 +118,8 @@ public:
 class OrderClaim {
 public:
     virtual ~OrderClaim() = default; // gives the orders back unless recorded
-    // Orders that another desk printed first: not to be printed again unless the user asks.
+    // Orders that another desk printed first, or whose printing was interrupted: not to be
+    // printed again unless the user asks.
     std::vector<PrintedOrder> taken;
     // Records the slips of the job in the claim's transaction (as HistoryStore::record).
     virtual void record(std::vector<SlipRecord>& records) = 0;
@@ -153,7 +164,7 @@ public:
 };
 
 inline constexpr const char* kHistoryFileName = "mivo_history.sqlite";
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 struct OpenOptions {
     std::string desk;         // empty: the desk of the history settings, else the host name
@@ -162,6 +173,9 @@ struct OpenOptions {
     int serverRetryMs = 5000; // a shared server that did not answer is asked again after this
     // How long claimOrders waits for orders that another desk is printing (HistoryBusy after).
     int claimWaitMs = 120000;
+    // How long orders taken for a job stay taken when it is not known whether the process that
+    // took them still runs (another computer on a shared folder).
+    std::int64_t claimLeaseMs = 30 * 60 * 1000;
 };
 
 // <folder>/mivo_history.ini: which history the folder's desk records in. Without the file, the
