@@ -474,14 +474,18 @@ private slots:
 
     void aHistoryThatCannotBeWrittenNeverStopsThePrint() {
         HistoryWindow s;
+        qputenv("XDG_STATE_HOME", s.dir.filePath(QStringLiteral("state")).toLocal8Bit());
         // A directory where the database file should be: it can be neither opened nor set aside.
         QVERIFY(QDir(s.dir.path()).mkdir(QString::fromLatin1(history::kHistoryFileName)));
         s.fillRecipient(QStringLiteral("山田 太郎"), QStringLiteral("100-0005"));
         s.pressF11();
         QCOMPARE(int(HistoryWindow::fake()->submitted.size()), 1);
-        QVERIFY(s.w->StatusBar1->currentMessage().contains(
-            QStringLiteral("履歴に記録できませんでした")));
+        // The slip waits in the desk's waiting file until the history takes it.
+        QVERIFY2(s.w->StatusBar1->currentMessage().startsWith(
+                     QStringLiteral("履歴に記録できないため 1 件を送信待ちとして保存しました")),
+                 qPrintable(s.w->StatusBar1->currentMessage()));
         QCOMPARE(s.questions().size(), 1); // only 印刷しますか?, no box about the history
+        qunsetenv("XDG_STATE_HOME");
     }
 };
 
