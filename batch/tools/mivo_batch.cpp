@@ -421,8 +421,9 @@ bool claimOrders(const Options& o, const Parcels& parcels, std::vector<std::size
         job.store.reset();
         const std::string why = history::uncheckedText(e, shared);
         if (!numbers.empty() && !o.unchecked)
-            throw Unchecked(why + "。何も印刷していません。確かめずに印刷するには --unchecked "
-                                  "を付けてください (" +
+            throw Unchecked(why +
+                            "。何も印刷していません。確かめずに印刷するには --unchecked "
+                            "を付けてください (" +
                             e.what() + ")");
         job.problem = e.what();
         if (!numbers.empty())
