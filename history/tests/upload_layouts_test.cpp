@@ -114,12 +114,14 @@ TEST(UploadLayout, TheHistoryKeepsShopSystemAndItemsAlsoInAFileOfTheVersionBefor
         job[0].items.clear();
         store->record(job);
     }
-    // The file as the version before left it: without the two columns.
+    // The file as the version before left it: without the columns of the later steps.
     sqlite3* db = nullptr;
     sqlite3_open((dir.path / history::kHistoryFileName).c_str(), &db);
     ASSERT_EQ(sqlite3_exec(db,
                            "ALTER TABLE slips DROP COLUMN shop_system;"
                            "ALTER TABLE slips DROP COLUMN items;"
+                           "ALTER TABLE order_claims DROP COLUMN holder;"
+                           "ALTER TABLE order_claims DROP COLUMN lease_until;"
                            "UPDATE meta SET value = '2' WHERE key = 'schema_version'",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
