@@ -63,7 +63,7 @@ for r in range(1, rounds + 1):
     outs = [os.path.join(top, f"r{r}-{n}.pdf") for n in "abc"]
     a = start(csv, desks[0], outs[0])
     b = start(csv, desks[1 if url else 0], outs[1])
-    time.sleep(random.uniform(0.0, 1.2))
+    time.sleep(random.uniform(0.0, 0.6))
     if a.poll() is None:
         os.kill(a.pid, signal.SIGKILL)
         kills += 1
