@@ -121,7 +121,10 @@ private slots:
         QCOMPARE(r.exitCode, status);
         QVERIFY2(r.err.endsWith(u": 標準出力 に書き込めません (ディスクの空きがありません)\n"_qs),
                  qPrintable(r.err));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slips.pdf"))));
+        // mivo_batch reports its summary only after the PDF is committed and its orders
+        // recorded: the report fails, the slips are kept.
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("slips.pdf"))),
+                 program == QStringLiteral(MIVO_BATCH));
     }
 
     // Each tool's limit, named in its message; a file over it is refused by its size alone, and
