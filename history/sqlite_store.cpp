@@ -390,9 +390,19 @@ private:
     }
 
     void prepare() {
-        // Whose file it is is read before anything is written to it.
-        const std::int64_t appId = pragmaValue("PRAGMA application_id");
-        const bool empty = pragmaValue("SELECT count(*) FROM sqlite_master") == 0;
+        // Whose file it is is read before anything is written to it, both values from one
+        // snapshot: another process may be creating the tables between two separate reads.
+        std::int64_t appId = 0;
+        bool empty = false;
+        sql::exec(m_db, "BEGIN");
+        try {
+            appId = pragmaValue("PRAGMA application_id");
+            empty = pragmaValue("SELECT count(*) FROM sqlite_master") == 0;
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sql::exec(m_db, "COMMIT");
         if (appId != kApplicationId && !(appId == 0 && empty))
             throw Foreign("別のプログラムのデータベースです");
 
